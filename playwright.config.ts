@@ -1,0 +1,47 @@
+import { defineConfig } from '@playwright/test';
+
+// End-to-end journeys run in Debian's Chromium against the built browser preview and a
+// fresh service on loopback. Nothing is downloaded.
+export const SERVICE_DATA = 'build/e2e/service';
+
+export default defineConfig({
+  testDir: 'e2e',
+  testMatch: '**/*.spec.ts',
+  timeout: 60_000,
+  workers: 1,
+  retries: 0,
+  reporter: [['list']],
+  outputDir: 'build/e2e/results',
+  use: {
+    baseURL: 'http://127.0.0.1:47820',
+    locale: 'de-CH',
+    timezoneId: 'Europe/Zurich',
+    viewport: { width: 1320, height: 880 },
+    launchOptions: {
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
+    },
+  },
+  webServer: [
+    {
+      command: `rm -rf ${SERVICE_DATA} && mkdir -p ${SERVICE_DATA} && exec build/native/service/kestrel-service --listen 127.0.0.1:47821 --data-dir ${SERVICE_DATA}`,
+      port: 47821,
+      reuseExistingServer: false,
+      timeout: 30_000,
+    },
+    {
+      command: 'npx vite preview --strictPort',
+      port: 47820,
+      reuseExistingServer: false,
+      timeout: 30_000,
+    },
+  ],
+});

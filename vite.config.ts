@@ -1,0 +1,27 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import { resolve } from 'node:path';
+
+// The entry page lives in assets/; the build lands in build/ui, which the host embeds
+// and the browser preview serves.
+export default defineConfig({
+  root: resolve(__dirname, 'assets'),
+  base: './',
+  publicDir: false,
+  plugins: [react()],
+  resolve: { alias: { '@ui': resolve(__dirname, 'ui') } },
+  server: { host: '127.0.0.1', port: 47820, strictPort: true, fs: { allow: [__dirname] } },
+  preview: { host: '127.0.0.1', port: 47820, strictPort: true },
+  build: {
+    outDir: resolve(__dirname, 'build/ui'),
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 2000,
+  },
+  test: {
+    root: __dirname,
+    include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx'],
+    environment: 'node',
+  },
+});
