@@ -2,6 +2,10 @@ import { defineConfig } from '@playwright/test';
 
 // End-to-end journeys run in Debian's Chromium against the built browser preview and a
 // fresh service on loopback. Nothing is downloaded.
+// A worktree may run its journeys beside another on other ports: KESTREL_PREVIEW_PORT and
+// KESTREL_SERVICE_PORT, with the interface built against that service (VITE_KESTREL_SERVICE_URL).
+export const PREVIEW_PORT = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
+export const SERVICE_PORT = Number(process.env.KESTREL_SERVICE_PORT ?? 47821);
 export const SERVICE_DATA = 'build/e2e/service';
 
 export default defineConfig({
@@ -13,7 +17,7 @@ export default defineConfig({
   reporter: [['list']],
   outputDir: 'build/e2e/results',
   use: {
-    baseURL: 'http://127.0.0.1:47820',
+    baseURL: `http://127.0.0.1:${PREVIEW_PORT}`,
     locale: 'de-CH',
     timezoneId: 'Europe/Zurich',
     viewport: { width: 1320, height: 880 },
@@ -32,14 +36,14 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: `rm -rf ${SERVICE_DATA} && mkdir -p ${SERVICE_DATA} && exec build/native/service/kestrel-service --listen 127.0.0.1:47821 --data-dir ${SERVICE_DATA}`,
-      port: 47821,
+      command: `rm -rf ${SERVICE_DATA} && mkdir -p ${SERVICE_DATA} && exec build/native/service/kestrel-service --listen 127.0.0.1:${SERVICE_PORT} --data-dir ${SERVICE_DATA}`,
+      port: SERVICE_PORT,
       reuseExistingServer: false,
       timeout: 30_000,
     },
     {
       command: 'npx vite preview --strictPort',
-      port: 47820,
+      port: PREVIEW_PORT,
       reuseExistingServer: false,
       timeout: 30_000,
     },

@@ -2,6 +2,8 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
 
+const previewPort = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
+
 // The entry page lives in assets/; the build lands in build/ui, which the host embeds
 // and the browser preview serves.
 export default defineConfig({
@@ -10,8 +12,8 @@ export default defineConfig({
   publicDir: false,
   plugins: [react()],
   resolve: { alias: { '@ui': resolve(__dirname, 'ui') } },
-  server: { host: '127.0.0.1', port: 47820, strictPort: true, fs: { allow: [__dirname] } },
-  preview: { host: '127.0.0.1', port: 47820, strictPort: true },
+  server: { host: '127.0.0.1', port: previewPort, strictPort: true, fs: { allow: [__dirname] } },
+  preview: { host: '127.0.0.1', port: previewPort, strictPort: true },
   build: {
     outDir: resolve(__dirname, 'build/ui'),
     emptyOutDir: true,
