@@ -78,7 +78,7 @@ export function normalizeDocument(raw: unknown): PersistedDocument {
   const settings = (r.settings && typeof r.settings === 'object' ? r.settings : {}) as Record<string, unknown>;
   return {
     ...empty,
-    accounts: list(r.accounts, []).map((a) => ({ createdAt: nowInstant(), ...(a as object) })) as PersistedDocument['accounts'],
+    accounts: list(r.accounts, []).map((a) => ({ createdAt: nowInstant(), ...(a as object) })) as unknown as PersistedDocument['accounts'],
     categories: list(r.categories, []).length ? list(r.categories, empty.categories) : empty.categories,
     transactions: list(r.transactions, []),
     recurring: list(r.recurring, []),
