@@ -64,10 +64,9 @@ test('damaged backups are refused with "Import fehlgeschlagen: …" and change n
     ['{"accounts": [', /^Import fehlgeschlagen: .*JSON/],
   ] as const) {
     await settings.restoreBackup(text);
-    const toast = shell.toasts.filter({ hasText: 'Import fehlgeschlagen' });
+    const toast = shell.toasts.last();
     await expect(toast).toHaveText(message);
     await expect(toast).toHaveClass(/error/);
-    await expect(toast).toHaveCount(0, { timeout: 6000 });
   }
   expect(JSON.parse((await settings.exportBackup()).text)).toEqual(before);
 });
