@@ -52,9 +52,9 @@ Result<std::string> auth_key_field(const BodyObject& body) {
 }
 
 // A base64 field whose decoded length lies within [min, max].
-Result<std::string> base64_field(const BodyObject& body, const std::string& name, std::size_t min,
+Result<std::string> base64_field(BodyObject& body, const std::string& name, std::size_t min,
                                  std::size_t max) {
-  auto value = body.text(name);
+  auto value = body.take_text(name);
   if (!value) return bad_field(name);
   const auto size = crypto::base64_decoded_size(*value);
   if (!size || *size < min || *size > max) return bad_field(name);

@@ -144,6 +144,8 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, int re
   try {
     std::unique_ptr<Database> db(new Database(path));
     db->writer_ = std::make_unique<Connection>(path);
+    // Large pages keep a multi-megabyte vault in few pages (takes effect for a new file only).
+    db->writer_->exec("PRAGMA page_size = 65536");
     db->writer_->exec("PRAGMA journal_mode = WAL");
     for (int i = 0; i < readers; ++i) db->pool_.push_back(std::make_unique<Connection>(path));
     return db;
