@@ -26,27 +26,33 @@ export function portfolioValueSeries(
   rates: RateSource,
   histories: HistorySource,
 ): Candle[] {
-  // Close by UTC day for every symbol that is asked for; the union of their days is the axis.
-  const closesBySymbol = new Map<string, Map<number, number>>();
+  // The axis is the union of the UTC days of all histories; each symbol's closes are laid out
+  // along it (NaN where that market did not trade), so the walk below is index arithmetic.
+  const symbols = histories instanceof Map ? [...histories.keys()] : Object.keys(histories);
   const daySet = new Set<number>();
-  const closesOf = (symbol: string): Map<number, number> => {
+  for (const s of symbols) {
+    for (const c of historyOf(histories, s) ?? []) {
+      if (Number.isFinite(c.t) && Number.isFinite(c.c)) daySet.add(Math.floor(c.t / DAY_MS));
+    }
+  }
+  const days = Float64Array.from(daySet).sort();
+  const indexOfDay = new Map<number, number>();
+  days.forEach((d, i) => indexOfDay.set(d, i));
+  const dates = Array.from(days, dayText);
+  const totals = new Float64Array(days.length);
+
+  const closesBySymbol = new Map<string, Float64Array>();
+  const closesOf = (symbol: string): Float64Array => {
     let closes = closesBySymbol.get(symbol);
     if (closes) return closes;
-    closes = new Map();
+    closes = new Float64Array(days.length).fill(Number.NaN);
     for (const c of historyOf(histories, symbol) ?? []) {
       if (!Number.isFinite(c.t) || !Number.isFinite(c.c)) continue;
-      closes.set(Math.floor(c.t / DAY_MS), c.c);
+      closes[indexOfDay.get(Math.floor(c.t / DAY_MS))!] = c.c;
     }
     closesBySymbol.set(symbol, closes);
     return closes;
   };
-
-  // Every history takes part in the axis, whether or not a position uses it.
-  const symbols = histories instanceof Map ? [...histories.keys()] : Object.keys(histories);
-  for (const s of symbols) for (const d of closesOf(s).keys()) daySet.add(d);
-  const days = [...daySet].sort((a, b) => a - b);
-  const dates = days.map(dayText);
-  const totals = new Float64Array(days.length);
 
   for (const p of positions) {
     if (p == null || typeof p !== 'object' || isOptionPosition(p)) continue;
@@ -67,8 +73,8 @@ export function portfolioValueSeries(
       if (manual) {
         if (entries[0].date <= date) totals[i] += state.qty * p.manualPrice! * rate;
       } else {
-        const close = closes!.get(days[i]);
-        if (close !== undefined) last = close;
+        const close = closes![i];
+        if (close === close) last = close; // not NaN: that market closed on this day
         if (last !== undefined) totals[i] += state.qty * last * rate;
       }
     }
