@@ -1,8 +1,13 @@
-// Minimal stand-in for the application store until the core's store lands: only the
-// document's positions and settings, toasts and the position actions.
+// Stand-in for the application store until the core module lands: the actions the shell uses.
 import { create } from 'zustand';
-import { newId } from './ids';
-import type { Position, PositionTx, Settings } from './types';
+import { hostBridge } from './bridge';
+import { backupText, dataFileText, emptyDocument, normalizeDocument, persistedKeys } from './document';
+import { currentMonth, today } from './format';
+import { newId, nowInstant } from './ids';
+import { sampleDocument } from './sample-document';
+import { DEFAULT_API_URL } from './service-url';
+import { bookDueStandingOrders } from '../household/standing-orders';
+import type { DeviceState, Edition, PersistedDocument, Position, PositionTx, Settings, Transaction } from './types';
 
 export interface Toast {
   readonly id: string;
@@ -10,11 +15,33 @@ export interface Toast {
   readonly tone: 'ok' | 'error';
 }
 
-export interface AppState {
-  readonly positions: readonly Position[];
-  readonly settings: Settings;
-  readonly toasts: readonly Toast[];
+type Fields<T> = Partial<T> & { id?: string };
+
+export interface AppState extends PersistedDocument {
+  device: DeviceState;
+  loaded: boolean;
+  firstRun: boolean;
+  loadError?: string;
+  sync: { state: 'idle' | 'syncing' | 'error'; message?: string };
+  symbol: string;
+  page: string;
+  month: string;
+  toasts: readonly Toast[];
+  init(): Promise<void>;
+  go(page: string): void;
+  setMonth(month: string): void;
+  openSecurity(symbol: string): void;
+  setDevice(partial: Partial<DeviceState>): void;
+  setEdition(edition: Edition): void;
+  updateSettings(partial: Partial<Settings>): void;
   toast(text: string, tone?: 'ok' | 'error'): void;
+  saveTransaction(fields: Fields<Transaction>): void;
+  deleteTransaction(id: string): void;
+  startFresh(): void;
+  loadDemo(): void;
+  importData(text: string): void;
+  exportData(): string;
+  reset(): void;
   addPositionTx(position: Pick<Position, 'symbol' | 'name' | 'type' | 'currency'>, entry: Omit<PositionTx, 'id'>): void;
   deletePositionTx(positionId: string, txId: string): void;
   addManualPosition(fields: Omit<Position, 'id'>): void;
@@ -22,34 +49,125 @@ export interface AppState {
   deletePosition(id: string): void;
 }
 
-const byDate = (a: PositionTx, b: PositionTx) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
+const byTxDate = (a: PositionTx, b: PositionTx) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
 
-export const useAppStore = create<AppState>()((set) => ({
-  positions: [],
-  settings: { currency: 'CHF', userName: '', edition: 'business' },
+const defaultDevice = (): DeviceState => ({ storage: 'local', apiUrl: DEFAULT_API_URL, cloudVersion: 0, dirty: false });
+
+const byBookingOrder = (a: Transaction, b: Transaction) =>
+  a.date < b.date ? 1 : a.date > b.date ? -1 : a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0;
+
+export const useAppStore = create<AppState>()((set, get) => ({
+  ...emptyDocument(),
+  device: defaultDevice(),
+  loaded: false,
+  firstRun: false,
+  sync: { state: 'idle' },
+  symbol: 'NESN.SW',
+  page: 'start',
+  month: currentMonth(),
   toasts: [],
-  toast: (text, tone = 'ok') => {
-    const id = newId();
-    set((s) => ({ toasts: [...s.toasts, { id, text, tone }] }));
-    setTimeout(() => set((s) => ({ toasts: s.toasts.filter((t) => t.id !== id) })), 3200);
-  },
-  addPositionTx: (position, entry) =>
-    set((s) => {
-      const tx: PositionTx = { ...entry, id: newId() };
-      const existing = s.positions.find((p) => p.symbol === position.symbol);
-      if (existing) {
-        return { positions: s.positions.map((p) => (p === existing ? { ...p, txs: [...p.txs, tx].sort(byDate) } : p)) };
+  async init() {
+    let doc: PersistedDocument | null = null;
+    let device = defaultDevice();
+    try {
+      const text = await hostBridge.loadState();
+      if (text) {
+        const raw = JSON.parse(text) as Record<string, unknown>;
+        doc = normalizeDocument(raw);
+        device = { ...device, ...((raw.device as object) ?? {}), apiUrl: DEFAULT_API_URL };
       }
-      const fresh: Position = { id: newId(), symbol: position.symbol, name: position.name, type: position.type, currency: position.currency, txs: [tx] };
-      return { positions: [...s.positions, fresh] };
-    }),
+    } catch (e) {
+      console.error(e);
+      set({ loadError: e instanceof Error ? e.message : String(e) });
+    }
+    if (!doc) {
+      set({ loaded: true, firstRun: true });
+      return;
+    }
+    const run = bookDueStandingOrders(doc.recurring, today());
+    set({
+      ...doc,
+      device,
+      recurring: run.recurring,
+      transactions: [...run.bookings, ...doc.transactions].sort(byBookingOrder),
+      loaded: true,
+    });
+  },
+  go: (page) => set({ page }),
+  setMonth: (month) => set({ month }),
+  openSecurity: (symbol) => set({ symbol: symbol.toUpperCase(), page: 'security' }),
+  setDevice: (partial) => set({ device: { ...get().device, ...partial } }),
+  setEdition(edition) {
+    if (get().device.account) {
+      get().toast('Zum Wechseln der Edition bitte zuerst abmelden.', 'error');
+      return;
+    }
+    set({ settings: { ...get().settings, edition }, page: 'start' });
+  },
+  updateSettings: (partial) => set({ settings: { ...get().settings, ...partial } }),
+  toast(text, tone = 'ok') {
+    const id = newId();
+    set({ toasts: [...get().toasts, { id, text, tone }] });
+    setTimeout(() => set({ toasts: get().toasts.filter((t) => t.id !== id) }), 3200);
+  },
+  saveTransaction(fields) {
+    const existing = fields.id ? get().transactions.find((t) => t.id === fields.id) : undefined;
+    const list = existing
+      ? get().transactions.map((t) => (t.id === existing.id ? ({ ...t, ...fields } as Transaction) : t))
+      : [{ createdAt: nowInstant(), ...fields, id: fields.id || newId() } as Transaction, ...get().transactions];
+    set({ transactions: [...list].sort(byBookingOrder) });
+  },
+  deleteTransaction: (id) => set({ transactions: get().transactions.filter((t) => t.id !== id) }),
+  startFresh: () => set({ ...emptyDocument(), firstRun: false, page: 'start' }),
+  loadDemo: () => set({ ...sampleDocument(), firstRun: false, page: 'start', month: currentMonth() }),
+  importData(text) {
+    const raw = JSON.parse(text) as Record<string, unknown> | null;
+    if (!raw || !Array.isArray(raw.accounts) || !Array.isArray(raw.transactions)) {
+      throw new Error('Ungültige Sicherungsdatei');
+    }
+    set({ ...normalizeDocument(raw), firstRun: false });
+  },
+  exportData: () => backupText(get()),
+  reset: () => {
+    const doc = emptyDocument();
+    set({ ...doc, settings: { ...doc.settings, edition: get().settings.edition } });
+  },
+  addPositionTx(position, entry) {
+    const tx: PositionTx = { ...entry, id: newId() };
+    const existing = get().positions.find((p) => p.symbol === position.symbol);
+    if (existing) {
+      set({ positions: get().positions.map((p) => (p === existing ? { ...p, txs: [...p.txs, tx].sort(byTxDate) } : p)) });
+      return;
+    }
+    const { symbol, name, type, currency } = position;
+    set({ positions: [...get().positions, { id: newId(), symbol, name, type, currency, txs: [tx] }] });
+  },
   deletePositionTx: (positionId, txId) =>
-    set((s) => ({
-      positions: s.positions
-        .map((p) => (p.id === positionId ? { ...p, txs: p.txs.filter((t) => t.id !== txId) } : p))
+    set({
+      positions: get()
+        .positions.map((p) => (p.id === positionId ? { ...p, txs: p.txs.filter((t) => t.id !== txId) } : p))
         .filter((p) => p.txs.length > 0),
-    })),
-  addManualPosition: (fields) => set((s) => ({ positions: [...s.positions, { ...fields, id: newId() }] })),
-  updatePosition: (id, partial) => set((s) => ({ positions: s.positions.map((p) => (p.id === id ? { ...p, ...partial } : p)) })),
-  deletePosition: (id) => set((s) => ({ positions: s.positions.filter((p) => p.id !== id) })),
+    }),
+  addManualPosition: (fields) => set({ positions: [...get().positions, { ...fields, id: newId() }] }),
+  updatePosition: (id, partial) => set({ positions: get().positions.map((p) => (p.id === id ? { ...p, ...partial } : p)) }),
+  deletePosition: (id) => set({ positions: get().positions.filter((p) => p.id !== id) }),
 }));
+
+// Autosave: a change of the document or the device is written 300 ms after the last change.
+let lastSaved = '';
+let timer: ReturnType<typeof setTimeout> | undefined;
+function autosave(): void {
+  const s = useAppStore.getState();
+  if (!s.loaded || s.firstRun) return;
+  const text = dataFileText(s, s.device);
+  if (text === lastSaved) return;
+  lastSaved = text;
+  hostBridge.saveState(text).catch((e: unknown) => console.error('Speichern fehlgeschlagen', e));
+}
+useAppStore.subscribe((state, prev) => {
+  const changed = persistedKeys.some((k) => state[k] !== prev[k]) || state.device !== prev.device;
+  if (!changed) return;
+  clearTimeout(timer);
+  timer = setTimeout(autosave, 300);
+});
+if (typeof window !== 'undefined') window.addEventListener('beforeunload', autosave);

@@ -1,15 +1,20 @@
-// Minimal stand-in for the interface kit until the shell's blocks land.
+// The shared building blocks every page is made of.
 import type { ButtonHTMLAttributes, InputHTMLAttributes, ReactNode, SelectHTMLAttributes } from 'react';
-import { formatAmount, formatNumber } from '../format';
+import { ChevronLeft, ChevronRight } from 'lucide-react';
+import { addMonthsToMonth } from '../dates';
+import { currentMonth, formatAmount, formatNumber } from '../format';
+import { useAppStore } from '../store';
 
 const cx = (...names: (string | false | undefined | null)[]) => names.filter(Boolean).join(' ');
 
 export function PageHeader({ eyebrow, title, actions }: { eyebrow?: ReactNode; title: ReactNode; actions?: ReactNode }) {
   return (
     <header className="page-header">
-      {eyebrow && <div className="eyebrow">{eyebrow}</div>}
-      <h1>{title}</h1>
-      {actions && <div className="page-actions">{actions}</div>}
+      <div>
+        {eyebrow && <div className="eyebrow gold">{eyebrow}</div>}
+        <h1>{title}</h1>
+      </div>
+      {actions && <div className="page-header-actions">{actions}</div>}
     </header>
   );
 }
@@ -20,7 +25,7 @@ export function Section({ title, right, children }: { title?: ReactNode; right?:
       {(title || right) && (
         <div className="section-head">
           <div className="eyebrow">{title}</div>
-          {right}
+          {right && <div>{right}</div>}
         </div>
       )}
       {children}
@@ -32,11 +37,31 @@ export function FigureRow({ children }: { children?: ReactNode }) {
   return <div className="figure-row">{children}</div>;
 }
 
-export function Figure({ label, value, sub }: { label: ReactNode; value: number | null | undefined; sub?: ReactNode; gold?: boolean; sign?: boolean }) {
+/** A headline figure in the settings currency, without decimals. */
+export function Figure({
+  label,
+  value,
+  sub,
+  gold,
+  sign,
+}: {
+  label: ReactNode;
+  value: number | null | undefined;
+  sub?: ReactNode;
+  gold?: boolean;
+  sign?: boolean;
+}) {
+  const currency = useAppStore((s) => s.settings.currency);
+  const known = value !== null && value !== undefined && Number.isFinite(value);
+  const v = known ? value : 0;
+  const prefix = v < -0.004 ? '\u2212' : sign && v > 0.004 ? '+' : '';
   return (
     <div className="figure">
-      <div className="eyebrow">{label}</div>
-      <div className="figure-value">{value == null ? '\u2013' : formatNumber(value, 0)}</div>
+      <div className={cx('eyebrow', gold && 'gold')}>{label}</div>
+      <div className={cx('figure-value', gold && 'gold', v < -0.004 && 'down')}>
+        {known ? `${prefix}${formatNumber(Math.abs(v), 0)}` : '\u2013'}
+        <span className="currency">{currency}</span>
+      </div>
       {sub && <div className="figure-sub">{sub}</div>}
     </div>
   );
@@ -61,7 +86,13 @@ export function Button({
   );
 }
 
-export function IconButton({ label, round, children, className, ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { label: string; round?: boolean }) {
+export function IconButton({
+  label,
+  round,
+  children,
+  className,
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement> & { label: string; round?: boolean }) {
   return (
     <button type="button" title={label} aria-label={label} className={cx('icon-button', round && 'round', className)} {...rest}>
       {children}
@@ -91,11 +122,26 @@ export function Select({ className, children, ...rest }: SelectHTMLAttributes<HT
   );
 }
 
-export function Tabs<V extends string>({ value, options, onChange }: { value: V; options: readonly { value: V; label: ReactNode }[]; onChange: (value: V) => void }) {
+export function Tabs<V extends string>({
+  value,
+  options,
+  onChange,
+}: {
+  value: V;
+  options: readonly { value: V; label: ReactNode }[];
+  onChange: (value: V) => void;
+}) {
   return (
     <div className="tabs" role="tablist">
       {options.map((o) => (
-        <button key={o.value} type="button" role="tab" aria-selected={o.value === value} className={cx('tab', o.value === value && 'active')} onClick={() => onChange(o.value)}>
+        <button
+          key={o.value}
+          type="button"
+          role="tab"
+          aria-selected={o.value === value}
+          className={cx('tab', o.value === value && 'active')}
+          onClick={() => onChange(o.value)}
+        >
           {o.label}
         </button>
       ))}
@@ -105,25 +151,35 @@ export function Tabs<V extends string>({ value, options, onChange }: { value: V;
 
 export function Switch({ checked, label, onChange }: { checked: boolean; label?: ReactNode; onChange: (checked: boolean) => void }) {
   return (
-    <label className="switch">
-      <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
-      {label}
-    </label>
+    <button type="button" role="switch" aria-checked={checked} className={cx('switch', checked && 'on')} onClick={() => onChange(!checked)}>
+      <span className="switch-track">
+        <span className="switch-knob" />
+      </span>
+      {label && <span>{label}</span>}
+    </button>
   );
 }
 
-export function Amount({ value, sign, digits = 2 }: { value: number; sign?: boolean; digits?: number; tone?: boolean }) {
-  return <span className="amount">{formatAmount(value, 'CHF', sign, digits)}</span>;
+/** A currency amount; with `tone` gold above zero, red below, muted at zero. */
+export function Amount({ value, sign, digits = 2, tone }: { value: number; sign?: boolean; digits?: number; tone?: boolean }) {
+  const currency = useAppStore((s) => s.settings.currency);
+  const toneClass = tone ? (value > 0.004 ? 'up' : value < -0.004 ? 'down' : 'muted') : undefined;
+  return <span className={cx('num', toneClass)}>{formatAmount(value, currency, sign, digits)}</span>;
 }
 
 export function Num({ value, digits = 2 }: { value: number; digits?: number }) {
-  return <span className="num">{(value < -0.004 ? '\u2212' : '') + formatNumber(Math.abs(value), digits)}</span>;
+  return (
+    <span className="num">
+      {value < -0.004 ? '\u2212' : ''}
+      {formatNumber(Math.abs(value), digits)}
+    </span>
+  );
 }
 
 export function EmptyState({ title, body, action }: { title: ReactNode; body?: ReactNode; action?: ReactNode }) {
   return (
     <div className="empty-state">
-      <div className="empty-title">{title}</div>
+      <h3>{title}</h3>
       {body && <p>{body}</p>}
       {action}
     </div>
@@ -131,5 +187,22 @@ export function EmptyState({ title, body, action }: { title: ReactNode; body?: R
 }
 
 export function MonthSwitcher() {
-  return null;
+  const month = useAppStore((s) => s.month);
+  const setMonth = useAppStore((s) => s.setMonth);
+  const now = currentMonth();
+  return (
+    <div className="month-switcher">
+      {month !== now && (
+        <Button variant="ghost" small onClick={() => setMonth(now)}>
+          Heute
+        </Button>
+      )}
+      <IconButton label="Vorheriger Monat" round onClick={() => setMonth(addMonthsToMonth(month, -1))}>
+        <ChevronLeft size={15} />
+      </IconButton>
+      <IconButton label="Nächster Monat" round onClick={() => setMonth(addMonthsToMonth(month, 1))}>
+        <ChevronRight size={15} />
+      </IconButton>
+    </div>
+  );
 }

@@ -1,5 +1,7 @@
-// Minimal stand-in for the kit's modal dialog until the shell's version lands.
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
+import { AnimatePresence, motion } from 'motion/react';
+import { X } from 'lucide-react';
+import { IconButton } from './blocks';
 
 export interface ModalProps {
   readonly open: boolean;
@@ -7,29 +9,60 @@ export interface ModalProps {
   readonly title: ReactNode;
   readonly children?: ReactNode;
   readonly footer?: ReactNode;
+  /** Panel width in pixels. */
   readonly width?: number;
 }
 
+/**
+ * A centred dialog. Escape is heard on the whole window while the dialog is open, so one key press
+ * closes every dialog open at that moment (a question above an editor closes together with it).
+ */
 export function Modal({ open, onClose, title, children, footer, width = 500 }: ModalProps) {
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
   useEffect(() => {
     if (!open) return;
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onClose();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') closeRef.current();
+    };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [open, onClose]);
-  if (!open) return null;
+  }, [open]);
+
   return (
-    <div className="modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div className="modal" role="dialog" aria-modal="true" style={{ width }}>
-        <div className="modal-head">
-          <h2>{title}</h2>
-          <button type="button" aria-label="Schliessen" title="Schliessen" onClick={onClose}>
-            ×
-          </button>
-        </div>
-        <div className="modal-body">{children}</div>
-        {footer && <div className="modal-foot">{footer}</div>}
-      </div>
-    </div>
+    <AnimatePresence>
+      {open && (
+        <motion.div
+          className="modal-backdrop"
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          exit={{ opacity: 0 }}
+          transition={{ duration: 0.2 }}
+          onMouseDown={(e) => {
+            if (e.target === e.currentTarget) closeRef.current();
+          }}
+        >
+          <motion.div
+            className="modal"
+            role="dialog"
+            aria-modal="true"
+            style={{ maxWidth: width }}
+            initial={{ y: 8 }}
+            animate={{ y: 0 }}
+            exit={{ y: 8 }}
+            transition={{ duration: 0.2 }}
+          >
+            <div className="modal-head">
+              <h2>{title}</h2>
+              <IconButton label="Schliessen" onClick={() => closeRef.current()}>
+                <X size={16} />
+              </IconButton>
+            </div>
+            <div className="modal-body">{children}</div>
+            {footer && <div className="modal-foot">{footer}</div>}
+          </motion.div>
+        </motion.div>
+      )}
+    </AnimatePresence>
   );
 }
