@@ -110,10 +110,12 @@ function ManualDialog({ open, onClose, edit }: ManualPositionFormProps) {
         {kind === 'option' ? (
           <div className="pf-grid">
             <div className="pf-wide">
-              <Field label="Basiswert">
+              {/* Not a <label>: the label would pass its clicks on to the "Ändern" button inside. */}
+              <div className="field">
+                <span className="eyebrow">Basiswert</span>
                 {underlying ? (
                   <div className="pf-chosen">
-                    <span>{underlying}</span>
+                    <span translate="no">{underlying}</span>
                     {!edit && (
                       <Button variant="ghost" small onClick={() => setUnderlying('')}>
                         Ändern
@@ -129,7 +131,7 @@ function ManualDialog({ open, onClose, edit }: ManualPositionFormProps) {
                     }}
                   />
                 )}
-              </Field>
+              </div>
             </div>
             <Field label="Art">
               <Select value={right} onChange={(e) => setRight(e.target.value === 'put' ? 'put' : 'call')}>
