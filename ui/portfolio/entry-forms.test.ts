@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import {
   newOptionPosition,
+  optionRateFromText,
   newPrivatePosition,
   optionName,
   optionSymbol,
@@ -143,5 +144,18 @@ describe('private-investment form', () => {
     ['no date', { date: '' }],
   ])('%s is refused', (_n, patch) => {
     expect(readPrivateForm({ ...base, ...patch })).toBeNull();
+  });
+});
+
+describe('option valuation rate field', () => {
+  test.each([
+    ['2', 0.02],
+    ['1,5', 0.015],
+    [' 3.25 ', 0.0325],
+    ['', 0],
+    ['abc', 0],
+    ['-1', -0.01],
+  ])('%j → %d', (text, want) => {
+    expect(optionRateFromText(text)).toBeCloseTo(want, 12);
   });
 });

@@ -166,3 +166,12 @@ export function newPrivatePosition(read: ReadPrivate, entryId: string): Omit<Pos
     txs: [{ id: entryId, date: read.date, type: 'buy', quantity: 1, price: read.invested, fee: 0 }],
   };
 }
+
+/**
+ * The options view's valuation rate field (percent, default "2") as a fraction for
+ * `optionRate`: a comma counts as the decimal point; empty or not a number means 0.
+ */
+export function optionRateFromText(text: string): number {
+  const pct = text.trim() === '' ? 0 : parseAmountInput(text);
+  return Number.isFinite(pct) ? pct / 100 : 0;
+}

@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { blackScholes } from './black-scholes';
 import { fxPairSymbol, fxRate } from './fx';
 import { listed, manual, option, quote, quotes, tx, bar } from './test-fixtures';
-import { DEFAULT_SIGMA, optionRateFromText, valuePositions } from './valuation';
+import { DEFAULT_SIGMA, valuePositions } from './valuation';
 
 const NOW = Date.UTC(2026, 0, 1);
 
@@ -141,18 +141,5 @@ describe('valuePositions', () => {
     const { rows } = valuePositions({ positions: [broken, p], currency: 'CHF', quotes: quotes(quote('A', 12)) });
     expect(rows).toHaveLength(1);
     expect(rows[0]).toMatchObject({ qty: 5, cost: 50, value: 60 });
-  });
-});
-
-describe('option valuation rate field', () => {
-  test.each([
-    ['2', 0.02],
-    ['1,5', 0.015],
-    [' 3.25 ', 0.0325],
-    ['', 0],
-    ['abc', 0],
-    ['-1', -0.01],
-  ])('%j → %d', (text, want) => {
-    expect(optionRateFromText(text)).toBeCloseTo(want, 12);
   });
 });

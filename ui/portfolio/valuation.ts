@@ -1,7 +1,6 @@
 // Valuation of all positions in the reference currency: value, invested capital, gain,
 // today's move and the part of it that comes from exchange rates.
 import type { Candle } from '../charts/market-types';
-import { parseAmountInput } from '../core/format';
 import type { Position } from '../core/types';
 import { blackScholes, type OptionValuation } from './black-scholes';
 import { costBasis, ZERO_QUANTITY } from './cost-basis';
@@ -186,13 +185,4 @@ export function valuePositions(input: ValuationInput): Valuation {
     rows,
     totals: { value, invested, gain: value - invested, dayChange, dayChangePct: before !== 0 ? dayChange / before : 0 },
   };
-}
-
-/**
- * The options view's valuation rate field (percent, default "2") as a fraction for
- * `optionRate`: a comma counts as the decimal point; empty or not a number means 0.
- */
-export function optionRateFromText(text: string): number {
-  const pct = text.trim() === '' ? 0 : parseAmountInput(text);
-  return Number.isFinite(pct) ? pct / 100 : 0;
 }
