@@ -52,3 +52,42 @@ export function order(fields: Partial<RecurringEntry>): RecurringEntry {
     ...fields,
   };
 }
+
+/**
+ * A small household for May 2024: salary, rent, groceries on the credit card, a savings transfer,
+ * a withdrawal, transfers that are neither, bookings of unknown accounts and of an unknown type.
+ */
+export function householdFixture() {
+  const accounts: Account[] = [
+    account({ id: 'chk', name: 'Privatkonto', type: 'checking', initialBalance: 1000 }),
+    account({ id: 'sav', name: 'Sparkonto', type: 'savings', initialBalance: 5000 }),
+    account({ id: 'cash', name: 'Bargeld', type: 'cash', initialBalance: 100 }),
+    account({ id: 'card', name: 'Kreditkarte', type: 'credit' }),
+    account({ id: 'pen', name: 'Säule 3a', type: 'pension', initialBalance: 20000 }),
+    account({ id: 'old', name: 'Altes Sparheft', type: 'savings', initialBalance: 300, archived: true }),
+  ];
+  const categories: Category[] = [
+    category({ id: 'lohn', name: 'Lohn', kind: 'income', icon: 'briefcase' }),
+    category({ id: 'rent', name: 'Wohnen', icon: 'home' }),
+    category({ id: 'food', name: 'Lebensmittel', icon: 'shopping-cart' }),
+  ];
+  const transactions: Transaction[] = [
+    tx({ type: 'expense', amount: 10, date: '2024-06-01', accountId: 'chk', categoryId: 'food' }),
+    tx({ type: 'expense', amount: 20, date: '2024-05-31', accountId: 'chk', categoryId: 'deleted' }),
+    tx({ type: 'transfer', amount: 200, date: '2024-05-28', accountId: 'sav', toAccountId: 'chk' }),
+    tx({ type: 'transfer', amount: 1000, date: '2024-05-26', accountId: 'chk', toAccountId: 'sav' }),
+    tx({ type: 'income', amount: 5000, date: '2024-05-25', accountId: 'chk', categoryId: 'lohn', payee: 'Lohn Mai' }),
+    tx({ type: 'income', amount: 40, date: '2024-05-22', accountId: 'chk' }),
+    tx({ type: 'refund', amount: 999, date: '2024-05-20', accountId: 'chk' }),
+    tx({ type: 'income', amount: 80, date: '2024-05-20', accountId: 'ghost', categoryId: 'lohn' }),
+    tx({ type: 'transfer', amount: 70, date: '2024-05-18', accountId: 'chk', toAccountId: 'ghost' }),
+    tx({ type: 'transfer', amount: 500, date: '2024-05-16', accountId: 'sav', toAccountId: 'pen' }),
+    tx({ type: 'transfer', amount: 100, date: '2024-05-15', accountId: 'chk', toAccountId: 'cash' }),
+    tx({ type: 'expense', amount: 50, date: '2024-05-12', accountId: 'cash' }),
+    tx({ type: 'expense', amount: 300, date: '2024-05-10', accountId: 'card', categoryId: 'food', note: 'Migros; "Bio"' }),
+    tx({ type: 'transfer', amount: 30, date: '2024-05-05', accountId: 'chk', toAccountId: 'old' }),
+    tx({ type: 'expense', amount: 1200, date: '2024-05-01', accountId: 'chk', categoryId: 'rent', payee: 'Miete' }),
+    tx({ type: 'income', amount: 7, date: '2024-04-30', accountId: 'chk' }),
+  ];
+  return { accounts, categories, transactions };
+}
