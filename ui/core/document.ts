@@ -1,7 +1,23 @@
-// Stand-in for the document model until the core module lands.
+// The persisted document: its empty form, the rules that turn any stored or restored JSON value
+// into a complete current document, and the two text layouts it is written in.
 import { newId, nowInstant } from './ids';
-import type { Category, DeviceState, PersistedDocument } from './types';
+import type {
+  Account,
+  AccountType,
+  Category,
+  DeviceState,
+  Frequency,
+  MonthNote,
+  PensionProfile,
+  PersistedDocument,
+  Position,
+  RecurringEntry,
+  Settings,
+  Transaction,
+  Watchlist,
+} from './types';
 
+/** The document's keys in the order in which every export writes them. */
 export const persistedKeys = [
   'version',
   'accounts',
@@ -18,9 +34,14 @@ export const persistedKeys = [
   'pension',
   'taxYears',
   'settings',
-] as const;
+] as const satisfies readonly (keyof PersistedDocument)[];
 
-const CATEGORY_ROWS: readonly [string, 'income' | 'expense', string][] = [
+export type PersistedKey = (typeof persistedKeys)[number];
+
+const ACCOUNT_TYPES: readonly AccountType[] = ['checking', 'savings', 'credit', 'cash', 'pension', 'other'];
+const FREQUENCIES: readonly Frequency[] = ['weekly', 'monthly', 'quarterly', 'halfyearly', 'yearly'];
+
+const DEFAULT_CATEGORIES: readonly (readonly [string, 'income' | 'expense', string])[] = [
   ['Lohn', 'income', 'briefcase'],
   ['Nebeneinkommen', 'income', 'sparkles'],
   ['Zinsen & Dividenden', 'income', 'trending-up'],
@@ -43,8 +64,18 @@ const CATEGORY_ROWS: readonly [string, 'income' | 'expense', string][] = [
   ['Sonstiges', 'expense', 'ellipsis'],
 ];
 
+const DEFAULT_WATCH_SYMBOLS = ['NESN.SW', 'NOVN.SW', 'ROG.SW', 'UBSG.SW', 'AAPL.US', 'NVDA.US', 'VT.US', 'BTC-USD.CC'];
+
 export function defaultCategories(): Category[] {
-  return CATEGORY_ROWS.map(([name, kind, icon]) => ({ id: newId(), name, kind, icon }));
+  return DEFAULT_CATEGORIES.map(([name, kind, icon]) => ({ id: newId(), name, kind, icon }));
+}
+
+export function defaultWatchlist(): Watchlist {
+  return { id: newId(), name: 'Meine Watchlist', symbols: [...DEFAULT_WATCH_SYMBOLS] };
+}
+
+export function defaultPension(): PensionProfile {
+  return { retirementAge: 65, employedWithPk: true };
 }
 
 export function emptyDocument(): PersistedDocument {
@@ -55,61 +86,157 @@ export function emptyDocument(): PersistedDocument {
     transactions: [],
     recurring: [],
     notes: [],
-    watchlists: [{ id: newId(), name: 'Watchlist', symbols: [] }],
+    watchlists: [defaultWatchlist()],
     positions: [],
     drawings: {},
     scripts: [],
     alerts: [],
     assets: [],
-    pension: { retirementAge: 65, employedWithPk: true },
+    pension: defaultPension(),
     taxYears: [],
     settings: { currency: 'CHF', userName: '', edition: 'privat' },
   };
 }
 
-export function normalizeDocument(raw: unknown): PersistedDocument {
-  const empty = emptyDocument();
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return empty;
-  const r = raw as Record<string, unknown>;
-  for (const key of ['accounts', 'transactions', 'recurring']) {
-    if (r[key] !== undefined && !Array.isArray(r[key])) throw new Error(`${key} ist keine Liste`);
-  }
-  const list = <T,>(v: unknown, fallback: readonly T[]): readonly T[] => (Array.isArray(v) ? (v as T[]) : fallback);
-  const settings = (r.settings && typeof r.settings === 'object' ? r.settings : {}) as Record<string, unknown>;
-  return {
-    ...empty,
-    accounts: list(r.accounts, []).map((a) => ({ createdAt: nowInstant(), ...(a as object) })) as unknown as PersistedDocument['accounts'],
-    categories: list(r.categories, []).length ? list(r.categories, empty.categories) : empty.categories,
-    transactions: list(r.transactions, []),
-    recurring: list(r.recurring, []),
-    notes: list(r.notes, []),
-    watchlists: list(r.watchlists, []).length ? list(r.watchlists, empty.watchlists) : empty.watchlists,
-    positions: list(r.positions, []),
-    drawings: (r.drawings && typeof r.drawings === 'object' ? r.drawings : {}) as PersistedDocument['drawings'],
-    scripts: list(r.scripts, []),
-    alerts: list(r.alerts, []),
-    assets: list(r.assets, []),
-    pension: { ...empty.pension, ...((r.pension && typeof r.pension === 'object' ? r.pension : {}) as object) },
-    taxYears: list(r.taxYears, []),
-    settings: {
-      ...settings,
-      currency: typeof settings.currency === 'string' ? settings.currency : 'CHF',
-      userName: typeof settings.userName === 'string' ? settings.userName : '',
-      edition: settings.edition === 'business' ? 'business' : 'privat',
-    },
-  };
+type Obj = Record<string, unknown>;
+
+/** A plain JSON object: not null, not a list. */
+export function isPlainObject(value: unknown): value is Obj {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function pick(doc: PersistedDocument): Record<string, unknown> {
-  const out: Record<string, unknown> = {};
-  for (const key of persistedKeys) out[key] = doc[key];
+/** Copies the named fields that carry a value; absent and null fields stay absent. */
+function pick(source: Obj, keys: readonly string[]): Obj {
+  const out: Obj = {};
+  for (const k of keys) {
+    const v = source[k];
+    if (v !== undefined && v !== null) out[k] = v;
+  }
   return out;
 }
 
-export function dataFileText(doc: PersistedDocument, device: DeviceState): string {
-  return JSON.stringify({ ...pick(doc), device });
+function toNumber(value: unknown): number {
+  const n = Number(value);
+  return Number.isNaN(n) ? 0 : n;
 }
 
+function instantOrNow(value: unknown, now: string): unknown {
+  return value === undefined || value === null || value === '' ? now : value;
+}
+
+/** The stored list under `key`: absent counts as empty, anything else that is not a list is fatal. */
+function requiredList(raw: Obj, key: string): Obj[] {
+  const value = raw[key];
+  if (value === undefined) return [];
+  if (!Array.isArray(value)) throw new Error(`Ungültiges Dokument: „${key}“ ist keine Liste`);
+  return value.filter(isPlainObject);
+}
+
+/** The stored list under `key` when it is one, else empty; elements that are not objects are dropped. */
+function optionalList(raw: Obj, key: string): Obj[] {
+  const value = raw[key];
+  return Array.isArray(value) ? value.filter(isPlainObject) : [];
+}
+
+function normalizeAccount(a: Obj, now: string): Account {
+  const type = ACCOUNT_TYPES.includes(a.type as AccountType) ? a.type : 'other';
+  const out = pick(a, ['id', 'name', 'institution', 'archived']);
+  return { ...out, type, initialBalance: toNumber(a.initialBalance) || 0, createdAt: instantOrNow(a.createdAt, now) } as unknown as Account;
+}
+
+function normalizeCategory(c: Obj): Category {
+  return { ...pick(c, ['id', 'name', 'kind']), icon: c.icon === undefined || c.icon === null ? 'tag' : c.icon } as unknown as Category;
+}
+
+const TRANSACTION_FIELDS = ['id', 'type', 'date', 'accountId', 'toAccountId', 'categoryId', 'payee', 'note', 'recurringId'];
+
+function normalizeTransaction(t: Obj, now: string): Transaction {
+  const out = pick(t, TRANSACTION_FIELDS);
+  out.amount = toNumber(t.amount);
+  out.createdAt = instantOrNow(t.createdAt, now);
+  return out as unknown as Transaction;
+}
+
+const RECURRING_FIELDS = ['id', 'name', 'type', 'accountId', 'toAccountId', 'categoryId', 'startDate', 'endDate'];
+
+function normalizeRecurring(r: Obj): RecurringEntry {
+  const out = pick(r, RECURRING_FIELDS);
+  out.amount = toNumber(r.amount);
+  out.frequency = FREQUENCIES.includes(r.frequency as Frequency) ? r.frequency : 'monthly';
+  const next = r.nextDate === undefined || r.nextDate === null ? r.startDate : r.nextDate;
+  if (next !== undefined && next !== null) out.nextDate = next;
+  out.active = r.active !== false;
+  return out as unknown as RecurringEntry;
+}
+
+function normalizeNotes(raw: Obj): MonthNote[] {
+  if (Array.isArray(raw.notes)) return raw.notes.filter(isPlainObject) as unknown as MonthNote[];
+  // Earlier documents kept the month notes inside a list of month reports.
+  return optionalList(raw, 'reports')
+    .filter((r) => typeof r.notes === 'string' && r.notes !== '')
+    .map((r) => ({ month: r.month, notes: r.notes }) as MonthNote);
+}
+
+function normalizeSettings(stored: unknown): Settings {
+  const s = isPlainObject(stored) ? stored : {};
+  const text = (v: unknown) => (typeof v === 'string' && v !== '' ? v : undefined);
+  return {
+    ...s,
+    currency: text(s.currency) ?? text(s.baseCurrency) ?? 'CHF',
+    userName: typeof s.userName === 'string' ? s.userName : '',
+    edition: s.edition === 'business' ? 'business' : 'privat',
+  };
+}
+
+/**
+ * Turns any parsed JSON value into a complete current document. Fails only when one of the lists
+ * the household cannot do without (`accounts`, `transactions`, `recurring`) is present but not a
+ * list: such a document is damaged, not merely old. Never reads or writes `device`.
+ */
+export function normalizeDocument(raw: unknown): PersistedDocument {
+  const empty = emptyDocument();
+  if (!isPlainObject(raw)) return empty;
+  const now = nowInstant();
+
+  const accounts = requiredList(raw, 'accounts').map((a) => normalizeAccount(a, now));
+  const transactions = requiredList(raw, 'transactions').map((t) => normalizeTransaction(t, now));
+  const recurring = requiredList(raw, 'recurring').map(normalizeRecurring);
+  const categories = optionalList(raw, 'categories').map(normalizeCategory);
+  const watchlists = optionalList(raw, 'watchlists') as unknown as Watchlist[];
+  const positions = optionalList(raw, 'positions').filter((p) => Array.isArray(p.txs)) as unknown as Position[];
+
+  return {
+    version: 3,
+    accounts,
+    categories: categories.length > 0 ? categories : empty.categories,
+    transactions,
+    recurring,
+    notes: normalizeNotes(raw),
+    watchlists: watchlists.length > 0 ? watchlists : empty.watchlists,
+    positions,
+    drawings: isPlainObject(raw.drawings) ? (raw.drawings as PersistedDocument['drawings']) : {},
+    scripts: optionalList(raw, 'scripts') as unknown as PersistedDocument['scripts'],
+    alerts: optionalList(raw, 'alerts') as unknown as PersistedDocument['alerts'],
+    assets: optionalList(raw, 'assets') as unknown as PersistedDocument['assets'],
+    pension: isPlainObject(raw.pension) ? ({ ...defaultPension(), ...raw.pension } as PensionProfile) : empty.pension,
+    taxYears: optionalList(raw, 'taxYears') as unknown as PersistedDocument['taxYears'],
+    settings: normalizeSettings(raw.settings),
+  };
+}
+
+/** The fifteen document keys of `source`, in export order. */
+export function persistedPart(source: PersistedDocument): PersistedDocument {
+  const out: Record<string, unknown> = {};
+  for (const k of persistedKeys) out[k] = source[k];
+  return out as unknown as PersistedDocument;
+}
+
+/** The data file: the document followed by the device state, on one line. */
+export function dataFileText(doc: PersistedDocument, device: DeviceState): string {
+  return JSON.stringify({ ...persistedPart(doc), device });
+}
+
+/** The backup file: the document without the device state, indented by two spaces. */
 export function backupText(doc: PersistedDocument): string {
-  return JSON.stringify(pick(doc), null, 2);
+  return JSON.stringify(persistedPart(doc), null, 2);
 }
