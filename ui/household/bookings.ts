@@ -89,21 +89,27 @@ export function accountName(lookup: Lookup, id: string | undefined): string | un
   return id === undefined ? undefined : lookup.accounts.get(id)?.name;
 }
 
-/** The row's title: description, "Umbuchung" for a bare transfer, the category, or "Ohne Kategorie". */
-export function bookingTitle(t: Transaction, lookup: Lookup): string {
+type Words = (german: string) => string;
+const asIs: Words = (w) => w;
+
+/**
+ * The row's title: description, "Umbuchung" for a bare transfer, the category, or "Ohne Kategorie".
+ * `words` translates the fixed words; the user's own texts stay as they are.
+ */
+export function bookingTitle(t: Transaction, lookup: Lookup, words: Words = asIs): string {
   if (t.payee) return t.payee;
-  if (t.type === 'transfer') return 'Umbuchung';
+  if (t.type === 'transfer') return words('Umbuchung');
   const c = t.categoryId !== undefined ? lookup.categories.get(t.categoryId) : undefined;
-  return c?.name ?? 'Ohne Kategorie';
+  return c?.name ?? words('Ohne Kategorie');
 }
 
-export function bookingSubline(t: Transaction, lookup: Lookup): string {
+export function bookingSubline(t: Transaction, lookup: Lookup, words: Words = asIs): string {
   let line: string;
   if (t.type === 'transfer') {
     line = `${accountName(lookup, t.accountId) ?? '?'} → ${accountName(lookup, t.toAccountId) ?? '?'}`;
   } else {
     const c = t.categoryId !== undefined ? lookup.categories.get(t.categoryId) : undefined;
-    line = [c?.name ?? 'Ohne Kategorie', accountName(lookup, t.accountId)].filter(Boolean).join(' · ');
+    line = [c?.name ?? words('Ohne Kategorie'), accountName(lookup, t.accountId)].filter(Boolean).join(' · ');
   }
   return t.note ? `${line} · ${t.note}` : line;
 }
