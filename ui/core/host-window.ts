@@ -1,32 +1,48 @@
-// Stand-in for the window operations until the core module lands.
-import { hostCall } from './bridge';
+// The frameless window's own controls. In the browser preview there is no window to control.
+import { hostCall, isHost } from './bridge';
 
-type Edge = 'n' | 's' | 'e' | 'w' | 'ne' | 'nw' | 'se' | 'sw';
+export type ResizeEdge = 'n' | 's' | 'e' | 'w' | 'ne' | 'nw' | 'se' | 'sw';
 
-const call = (command: string, args: Record<string, unknown> = {}) => {
-  hostCall(command, args).catch((e: unknown) => console.error(e));
-};
+function send(command: string, args?: Record<string, unknown>): void {
+  if (!isHost) return;
+  hostCall(command, args).catch((e: unknown) => console.error(command, e));
+}
 
 export function minimizeWindow(): void {
-  call('window_minimize');
+  send('window_minimize');
 }
+
 export function toggleMaximizeWindow(): void {
-  call('window_toggle_maximize');
+  send('window_toggle_maximize');
 }
+
 export function closeWindow(): void {
-  call('window_close');
+  send('window_close');
 }
+
 export function startWindowDrag(): void {
-  call('window_start_drag');
+  send('window_start_drag');
 }
-export function startWindowResize(edge: Edge): void {
-  call('window_start_resize', { edge });
+
+export function startWindowResize(edge: ResizeEdge): void {
+  send('window_start_resize', { edge });
 }
+
 export async function isWindowMaximized(): Promise<boolean> {
-  return Boolean(await hostCall('window_is_maximized'));
+  if (!isHost) return false;
+  try {
+    return (await hostCall('window_is_maximized')) === true;
+  } catch {
+    return false;
+  }
 }
+
+/** Calls back whenever the host reports a new window size; returns the unsubscribe function. */
 export function onWindowResized(cb: (maximized: boolean) => void): () => void {
-  const listener = (e: Event) => cb(Boolean((e as CustomEvent<{ maximized?: boolean }>).detail?.maximized));
+  const listener = (event: Event) => {
+    const detail = (event as CustomEvent<{ maximized?: unknown }>).detail;
+    cb(detail?.maximized === true);
+  };
   window.addEventListener('kestrel:resized', listener);
   return () => window.removeEventListener('kestrel:resized', listener);
 }
