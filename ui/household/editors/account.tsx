@@ -1,20 +1,13 @@
 // The account form.
 import { useState, type FormEvent } from 'react';
-import { parseAmountInput } from '../../core/format';
 import { confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Account, AccountType } from '../../core/types';
+import { bookingsOfAccount, readOpeningBalance } from '../forms';
 import { accountTypes } from '../household-types';
 import { AmountError, EditorFoot } from '../views/editor-parts';
 import { tr } from '../views/text';
 import '../views/household.css';
-
-/** Bookings that name the account on either side; they go with it when it is deleted. */
-export function bookingsOfAccount(transactions: readonly { accountId: string; toAccountId?: string }[], id: string): number {
-  let n = 0;
-  for (const t of transactions) if (t.accountId === id || t.toAccountId === id) n++;
-  return n;
-}
 
 export default function AccountEditor({ item, close }: { item?: Partial<Account>; close: () => void }) {
   const currency = useAppStore((s) => s.settings.currency);
@@ -25,8 +18,8 @@ export default function AccountEditor({ item, close }: { item?: Partial<Account>
   const [balanceText, setBalanceText] = useState(item?.initialBalance ? String(item.initialBalance) : '');
   const [archived, setArchived] = useState(item?.archived ?? false);
 
-  // An empty opening balance is 0; a mistyped one blocks saving instead of silently becoming 0.
-  const balance = balanceText.trim() === '' ? 0 : parseAmountInput(balanceText);
+  // A mistyped opening balance blocks saving instead of silently becoming 0.
+  const balance = readOpeningBalance(balanceText);
   const canSave = name.trim() !== '' && !Number.isNaN(balance);
 
   const save = (e: FormEvent) => {

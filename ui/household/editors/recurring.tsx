@@ -6,18 +6,10 @@ import { confirmAction, Field, Select, Switch, Tabs, TextInput } from '../../cor
 import { useAppStore } from '../../core/store';
 import type { Frequency, RecurringEntry, TransactionType } from '../../core/types';
 import { frequencies, transactionTypes } from '../household-types';
-import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet, readAmount } from '../views/editor-parts';
+import { nextDateToSave, readAmount } from '../forms';
+import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import { tr } from '../views/text';
 import '../views/household.css';
-
-/**
- * The next execution to store: what the user entered, else the stored one. Falling back to the
- * start date would book every past execution a second time.
- */
-export function nextDateToSave(entered: string, stored: string | undefined, startDate: string): string {
-  if (entered) return entered;
-  return stored ?? startDate;
-}
 
 export default function RecurringEditor({ item, close }: { item?: Partial<RecurringEntry>; close: () => void }) {
   const accounts = useAppStore((s) => s.accounts);

@@ -6,14 +6,9 @@ import { confirmAction, Field, Select, Tabs, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Transaction, TransactionType } from '../../core/types';
 import { transactionTypes } from '../household-types';
-import { monthRange } from '../month-stats';
-import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet, readAmount, toCents } from '../views/editor-parts';
+import { defaultBookingDate, readAmount, toCents } from '../forms';
+import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import '../views/household.css';
-
-/** Today when it lies in the shown month, else that month's first day. */
-export function defaultBookingDate(month: string, now: string): string {
-  return now.startsWith(`${month}-`) ? now : monthRange(month).first;
-}
 
 export default function TxEditor({ item, close }: { item?: Partial<Transaction>; close: () => void }) {
   const accounts = useAppStore((s) => s.accounts);

@@ -77,11 +77,6 @@ export function EditorFoot({
   );
 }
 
-/** A typed amount: NaN for anything the strict entry rule does not accept, and for an empty field. */
-export function readAmount(text: string): number {
-  return text.trim() === '' ? Number.NaN : parseAmountInput(text);
-}
-
 /** The error under an amount field: only once something was typed that is no amount. */
 export function AmountError({ text }: { readonly text: string }): ReactNode {
   if (text.trim() === '' || !Number.isNaN(parseAmountInput(text))) return null;
@@ -90,9 +85,4 @@ export function AmountError({ text }: { readonly text: string }): ReactNode {
 
 export function NoAccountYet() {
   return <p className="hh-editor-note">Legen Sie zuerst unter „Konten“ ein Konto an.</p>;
-}
-
-/** Rounds to cents with halves upward, as bookings are stored. */
-export function toCents(value: number): number {
-  return Math.floor(value * 100 + 0.5) / 100;
 }
