@@ -22,6 +22,7 @@ import {
 import { bookingsCsv, bookingsCsvName } from '../bookings-csv';
 import { HouseholdIcon } from '../views/icons';
 import { MonthTitle } from '../views/month-title';
+import { tr } from '../views/text';
 import { VirtualList } from '../views/virtual-list';
 import '../views/household.css';
 
@@ -79,8 +80,13 @@ export default function TransactionsPage() {
   const newBooking = () => useEditor.getState().edit('tx');
 
   const exportCsv = async () => {
-    const written = await hostBridge.saveFile(bookingsCsvName(month), bookingsCsv(shown, lookup), 'csv', 'CSV');
-    if (written) useAppStore.getState().toast('CSV exportiert');
+    const { toast } = useAppStore.getState();
+    try {
+      const written = await hostBridge.saveFile(bookingsCsvName(month), bookingsCsv(shown, lookup), 'csv', 'CSV');
+      if (written) toast('CSV exportiert');
+    } catch (e) {
+      toast(tr('CSV-Export fehlgeschlagen: {0}', e instanceof Error ? e.message : String(e)), 'error');
+    }
   };
 
   const renderRow = (r: ListRow) =>
