@@ -30,6 +30,31 @@ describe('accountBalances', () => {
     expect(b.get('sav')).toBe(5000);
   });
 
+  it.each(['2024-04-29', '2024-04-30', '2024-05-01', '2024-05-15', '2024-05-31', '2024-06-01', '2025-01-01', '2020-01-01'])(
+    'agrees with adding booking by booking up to %s, sorted or not, damaged dates included',
+    (cutoff) => {
+      const odd = [
+        ...doc.transactions,
+        tx({ type: 'income', amount: 3, date: '2024-05', accountId: 'chk' }),
+        tx({ type: 'income', amount: 5, date: '2024-05-32', accountId: 'sav' }),
+        tx({ type: 'expense', amount: 11, date: '', accountId: 'cash' }),
+      ];
+      for (const list of [odd, [...odd].reverse()]) {
+        const expected = new Map(doc.accounts.map((a) => [a.id, a.initialBalance]));
+        for (const t of list) {
+          if (t.date > cutoff) continue;
+          const sign = t.type === 'income' ? 1 : t.type === 'expense' || t.type === 'transfer' ? -1 : 0;
+          if (expected.has(t.accountId)) expected.set(t.accountId, (expected.get(t.accountId) ?? 0) + sign * t.amount);
+          if (t.type === 'transfer' && t.toAccountId && expected.has(t.toAccountId)) {
+            expected.set(t.toAccountId, (expected.get(t.toAccountId) ?? 0) + t.amount);
+          }
+        }
+        const got = accountBalances(doc.accounts, list, cutoff);
+        for (const [id, v] of expected) expect(got.get(id)).toBeCloseTo(v, 9);
+      }
+    },
+  );
+
   it('keeps unknown accounts out of the result', () => {
     expect(accountBalances(doc.accounts, doc.transactions).has('ghost')).toBe(false);
   });

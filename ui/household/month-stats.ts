@@ -21,12 +21,55 @@ export function lastMonths(count: number, month: MonthText): MonthText[] {
   return out;
 }
 
-// Bookings grouped by month, in list order. Built once per list identity, so twelve months of a
-// report cost one pass over the bookings instead of twelve.
-const monthIndexCache = new WeakMap<readonly Transaction[], Map<MonthText, readonly Transaction[]>>();
+// The store keeps bookings sorted by date, newest first, so a month is one contiguous run that two
+// binary searches find. A list out of that order (an old file, a test fixture) is grouped by month
+// in one pass instead. Either way the work is done once per list identity and month, never by
+// filtering the whole list for each month asked for.
+const sortedCache = new WeakMap<readonly Transaction[], boolean>();
+const monthCache = new WeakMap<readonly Transaction[], Map<MonthText, readonly Transaction[]>>();
+const indexCache = new WeakMap<readonly Transaction[], Map<MonthText, readonly Transaction[]>>();
+
+function newestFirst(list: readonly Transaction[]): boolean {
+  let sorted = sortedCache.get(list);
+  if (sorted === undefined) {
+    sorted = true;
+    for (let i = 1; i < list.length; i++) {
+      if (!(list[i - 1].date >= list[i].date)) {
+        sorted = false;
+        break;
+      }
+    }
+    sortedCache.set(list, sorted);
+  }
+  return sorted;
+}
+
+/** First index whose date is not after `date` in a list sorted newest first. */
+function firstNotAfter(list: readonly Transaction[], date: DateText): number {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid].date > date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** First index whose date is before `date` in a list sorted newest first. */
+function firstBefore(list: readonly Transaction[], date: DateText): number {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid].date >= date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
 
 function monthIndex(transactions: readonly Transaction[]): Map<MonthText, readonly Transaction[]> {
-  let index = monthIndexCache.get(transactions);
+  let index = indexCache.get(transactions);
   if (index) return index;
   const buckets = new Map<MonthText, Transaction[]>();
   for (const t of transactions) {
@@ -43,7 +86,7 @@ function monthIndex(transactions: readonly Transaction[]): Map<MonthText, readon
     const { first, last } = monthRange(key);
     index.set(key, list.filter((t) => t.date >= first && t.date <= last));
   }
-  monthIndexCache.set(transactions, index);
+  indexCache.set(transactions, index);
   return index;
 }
 
@@ -51,7 +94,26 @@ const NONE: readonly Transaction[] = [];
 
 /** The month's bookings (first to last day, both included) in list order. */
 export function bookingsOfMonth(transactions: readonly Transaction[], month: MonthText): readonly Transaction[] {
-  return monthIndex(transactions).get(month) ?? NONE;
+  let months = monthCache.get(transactions);
+  if (!months) monthCache.set(transactions, (months = new Map()));
+  let found = months.get(month);
+  if (!found) {
+    if (newestFirst(transactions)) {
+      const { first, last } = monthRange(month);
+      const from = firstNotAfter(transactions, last);
+      const to = firstBefore(transactions, first);
+      found = from < to ? transactions.slice(from, to) : NONE;
+    } else {
+      found = monthIndex(transactions).get(month) ?? NONE;
+    }
+    months.set(month, found);
+  }
+  return found;
+}
+
+/** Where bookings dated up to `date` start in a list sorted newest first; 0 for any other list. */
+export function startOfDatesUpTo(transactions: readonly Transaction[], date: DateText): number {
+  return newestFirst(transactions) ? firstNotAfter(transactions, date) : 0;
 }
 
 export interface CategoryGroup {
