@@ -74,5 +74,6 @@ export function largeHousehold(count = 100_000, seed = 7, today = localToday()):
     { id: 'ro-rent', name: 'Miete', type: 'expense', amount: 1980, accountId: 'acc-chk', categoryId: expense[0].id, frequency: 'monthly', startDate: `${first}-01`, nextDate: next, active: true },
     { id: 'ro-save', name: 'Sparauftrag', type: 'transfer', amount: 500, accountId: 'acc-chk', toAccountId: 'acc-sav', frequency: 'monthly', startDate: `${first}-01`, nextDate: next, active: true },
   ];
-  return { ...base, accounts, transactions: txs, recurring };
+  // Through JSON like a document loaded from its file, so that texts are flat strings as in the app.
+  return JSON.parse(JSON.stringify({ ...base, accounts, transactions: txs, recurring })) as PersistedDocument;
 }
