@@ -8,6 +8,7 @@ import { tr } from './text';
 function nodeLabel(n: PlacedNode): string {
   if (n.role === 'hub' || n.role === 'rest' || n.role === 'reserve' || n.id === 'ex-small') return tr(n.name);
   if (n.id === 'in-__none' || n.id === 'ex-__none') return tr(n.name);
+  if (n.id.startsWith('wd-')) return tr('Aus {0}', n.name.slice('Aus '.length));
   return n.name;
 }
 
