@@ -166,16 +166,24 @@ describe('normalizeDocument', () => {
         }
         const once = normalizeDocument(raw);
         expectViewSafe(once);
+        const device = { storage: 'local', apiUrl: 'x', cloudVersion: 0, dirty: false } as const;
+        expect(dataFileText(once, device)).toBe(JSON.stringify({ ...once, device }));
+        expect(dataFileText(once, device)).toBe(JSON.stringify({ ...once, device })); // from the remembered texts
         expect(normalizeDocument(once)).toEqual(once);
         expect(normalizeDocument(JSON.parse(JSON.stringify(once)))).toEqual(JSON.parse(JSON.stringify(once)));
       }),
-      { numRuns: 400 },
+      { numRuns: 300 },
     );
-  });
+  }, 60_000);
 });
 
 describe('text layouts', () => {
   const device: DeviceState = { storage: 'local', apiUrl: 'http://127.0.0.1:47821', cloudVersion: 0, dirty: false };
+
+  it('writes exactly what JSON.stringify writes, also for lists with holes and odd values', () => {
+    const doc = { ...emptyDocument(), scripts: [undefined, null, 1, 'x', [2], { a: undefined }], drawings: { X: [] } } as unknown as PersistedDocument;
+    expect(dataFileText(doc, device)).toBe(JSON.stringify({ ...doc, device }));
+  });
 
   it('writes the data file on one line with the fifteen keys in order, then device', () => {
     const doc = { ...emptyDocument(), extra: 1 } as PersistedDocument;

@@ -231,9 +231,47 @@ export function persistedPart(source: PersistedDocument): PersistedDocument {
   return out as unknown as PersistedDocument;
 }
 
+// The autosave writes the whole document after every change. Records and lists are never changed
+// in place, so the JSON text of each one is remembered by identity and only what is new is
+// serialised again; the result is exactly the text JSON.stringify would give.
+const recordJson = new WeakMap<object, string>();
+const listJson = new WeakMap<object, string>();
+
+function elementJson(value: unknown): string {
+  if (typeof value === 'object' && value !== null && !Array.isArray(value)) {
+    let text = recordJson.get(value);
+    if (text === undefined) {
+      text = JSON.stringify(value);
+      recordJson.set(value, text);
+    }
+    return text;
+  }
+  // Inside a list, values JSON cannot hold are written as null.
+  return JSON.stringify(value) ?? 'null';
+}
+
+function propertyJson(value: unknown): string | undefined {
+  if (!Array.isArray(value)) return JSON.stringify(value);
+  let text = listJson.get(value);
+  if (text === undefined) {
+    const parts = new Array<string>(value.length);
+    for (let i = 0; i < value.length; i++) parts[i] = elementJson(value[i]);
+    text = `[${parts.join(',')}]`;
+    listJson.set(value, text);
+  }
+  return text;
+}
+
 /** The data file: the document followed by the device state, on one line. */
 export function dataFileText(doc: PersistedDocument, device: DeviceState): string {
-  return JSON.stringify({ ...persistedPart(doc), device });
+  const parts: string[] = [];
+  const add = (key: string, value: unknown) => {
+    const text = propertyJson(value);
+    if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+  };
+  for (const k of persistedKeys) add(k, doc[k]);
+  add('device', device);
+  return `{${parts.join(',')}}`;
 }
 
 /** The backup file: the document without the device state, indented by two spaces. */

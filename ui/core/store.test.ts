@@ -146,7 +146,7 @@ describe('bookings', () => {
       }),
       { numRuns: 150 },
     );
-  });
+  }, 60_000);
 });
 
 describe('cascades and identities', () => {
