@@ -25,21 +25,25 @@ export function EditorHost() {
       title={kind ? TITLES[kind][itemId ? 1 : 0] : ''}
       width={kind === 'account' || kind === 'category' ? 460 : 560}
     >
-      {kind &&
-        (Editor ? (
-          <Suspense fallback={null}>
-            <Editor key={`${kind}:${itemId ?? ''}:${openedAt}`} item={item ?? undefined} close={close} />
-          </Suspense>
-        ) : (
-          <div data-placeholder="">
-            <p className="editor-missing">Dieses Formular ist in Arbeit.</p>
-            <div className="modal-foot" style={{ padding: 0 }}>
-              <Button variant="ghost" onClick={close}>
-                Abbrechen
-              </Button>
+      {kind && (
+        // Keyed by kind, record and opening time: every opening starts with a fresh form.
+        <div className="editor-form" key={`${kind}:${itemId ?? ''}:${openedAt}`}>
+          {Editor ? (
+            <Suspense fallback={null}>
+              <Editor item={item ?? undefined} close={close} />
+            </Suspense>
+          ) : (
+            <div data-placeholder="">
+              <p className="editor-missing">Dieses Formular ist in Arbeit.</p>
+              <div className="modal-foot" style={{ padding: 0 }}>
+                <Button variant="ghost" onClick={close}>
+                  Abbrechen
+                </Button>
+              </div>
             </div>
-          </div>
-        ))}
+          )}
+        </div>
+      )}
     </Modal>
   );
 }

@@ -28,8 +28,7 @@ export function Welcome() {
         {loadError && (
           <div className="load-error" role="alert" data-testid="load-error">
             <strong>Die gespeicherten Daten konnten nicht gelesen werden.</strong>
-            Die Datendatei ist beschädigt. Sie bleibt unverändert, bis Sie neu beginnen oder ein Backup wiederherstellen; die
-            Sicherungskopie vom letzten Start liegt daneben.
+            {loadError.message}
           </div>
         )}
         <p>
