@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build/bench
-npx rolldown bench/household-figures.ts --platform node --format esm --file build/bench/household-figures.mjs --log-level warn >/dev/null
-node build/bench/household-figures.mjs
+# Bundled by the interface's own build, which understands its module globs.
+npx vite build --ssr "$PWD/bench/household-figures.ts" --outDir "$PWD/build/bench/household-figures" --emptyOutDir --logLevel error >/dev/null
+node build/bench/household-figures/household-figures.js

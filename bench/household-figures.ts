@@ -6,9 +6,11 @@ import { filterBookings, lookupOf } from '../ui/household/bookings';
 import { cashFlowModel, layoutCashFlow } from '../ui/household/cash-flow';
 import { monthRange, monthStats, shiftMonth } from '../ui/household/month-stats';
 import { monthHistory } from '../ui/household/report';
-import { largeHousehold } from './household-data';
+import type { PersistedDocument } from '../ui/core/types';
+import { generateHousehold } from './core-household';
 
-const doc = largeHousehold();
+// Read back from the data file text, as the store loads it, so texts are flat strings as in the app.
+const doc = JSON.parse(generateHousehold().text) as PersistedDocument;
 const month = doc.transactions[0].date.slice(0, 7);
 const prev = shiftMonth(month, -1);
 

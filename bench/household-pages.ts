@@ -1,17 +1,17 @@
 // First paint of the bookings page and the monthly report, and one search keystroke, in headless
-// Chromium on a 100,000-booking household, with the page translator active (English). The document
+// Chromium on the core's generated 100,000-booking household, with the page translator active (English). The document
 // reaches the interface through a stand-in for the host's page channel, as the desktop host would
 // hand it over. Prints the median and worst of several runs in milliseconds of wall-clock time,
 // and the renderer's processor time for the same span (from the browser's own metrics), which stays
 // meaningful on a machine busy with other work. A trivial page switch is timed for reference.
 import { chromium, type CDPSession, type Page } from '@playwright/test';
-import { largeHousehold } from './household-data';
+import { generateHousehold } from './core-household';
 
 const port = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
 const base = `http://127.0.0.1:${port}`;
 const RUNS = 5;
 
-const text = JSON.stringify({ ...largeHousehold(), device: { storage: 'local', cloudVersion: 0, dirty: false } });
+const text = generateHousehold().text;
 
 async function open(page: Page): Promise<void> {
   await page.route('**/bench-household.json', (route) => route.fulfill({ body: text, contentType: 'application/json' }));
