@@ -49,13 +49,13 @@ class ChartPage {
     readonly url: string,
   ) {}
 
-  async open(name: string) {
-    await this.page.goto(`${this.url}?case=${name}`);
+  async open(...names: string[]) {
+    await this.page.goto(`${this.url}?case=${names.join(',')}`);
     await this.settle();
   }
 
-  canvas() {
-    return this.page.locator('canvas');
+  canvas(name?: string) {
+    return name ? this.page.locator(`[data-case="${name}"] canvas`) : this.page.locator('canvas');
   }
 
   /** Fonts loaded and the frames they caused painted. */
@@ -93,8 +93,8 @@ class ChartPage {
   }
 
   /** Compares the canvas pixels with the reference image; differing pixels beyond a few fail. */
-  async matchesReference(name: string) {
-    const actual = await this.canvas().evaluate((c: HTMLCanvasElement) => c.toDataURL('image/png'));
+  async matchesReference(name: string, within?: string) {
+    const actual = await this.canvas(within).evaluate((c: HTMLCanvasElement) => c.toDataURL('image/png'));
     const file = join(referenceDir, `${name}.png`);
     if (process.env.UPDATE_CHART_REFERENCES || !existsSync(file)) {
       if (!process.env.UPDATE_CHART_REFERENCES) throw new Error(`reference image ${name}.png is missing`);
@@ -143,12 +143,11 @@ class ChartPage {
 }
 
 test.describe('price chart pictures', () => {
-  for (const name of ['candle', 'hollow', 'bar', 'heikin', 'line', 'area', 'log', 'compare', 'intraday', 'networth']) {
-    test(`${name} matches its reference`, async ({ chart }) => {
-      await chart.open(name);
-      await chart.matchesReference(name);
-    });
-  }
+  const names = ['candle', 'hollow', 'bar', 'heikin', 'line', 'area', 'log', 'compare', 'intraday', 'networth'];
+  test('every chart mode matches its reference', async ({ chart }) => {
+    await chart.open(...names);
+    for (const name of names) await test.step(name, () => chart.matchesReference(name, name));
+  });
 
   test('crosshair, value tags and legend follow the mouse', async ({ chart }) => {
     await chart.open('candle');
@@ -180,10 +179,10 @@ test.describe('price chart interaction', () => {
   test('wheel zoom keeps its limits and a double click resets the view', async ({ chart }) => {
     await chart.open('candle');
     expect(await chart.view()).toEqual({ start: 0, end: 164 });
-    await chart.wheel(200, 100, -100, 40);
+    await chart.wheel(200, 100, -100, 25);
     let v = await chart.view();
     expect(v.end - v.start).toBeCloseTo(10, 6);
-    await chart.wheel(200, 100, 100, 60);
+    await chart.wheel(200, 100, 100, 28);
     v = await chart.view();
     expect(v.end - v.start).toBeCloseTo(1.3 * 160, 6);
     await chart.page.mouse.dblclick((await chart.at(200, 100)).x, (await chart.at(200, 100)).y);

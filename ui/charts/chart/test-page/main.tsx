@@ -10,7 +10,8 @@ import type { ChartMode, IndicatorInstance } from '../types';
 import { randomWalk, testIndicators } from './fixtures';
 
 const params = new URLSearchParams(location.search);
-const which = params.get('case') ?? 'candle';
+// One case, or several (comma-separated) stacked for picture tests.
+const which = (params.get('case') ?? 'candle').split(',');
 
 const inds = (...types: string[]): IndicatorInstance[] =>
   types.map((type, k) => ({ id: `i${k}`, type, params: type === 'sma' ? [20] : [] }));
@@ -114,8 +115,16 @@ declare global {
   }
 }
 
+function Still({ name }: { name: string }) {
+  return (
+    <div data-case={name}>
+      <PriceChart {...cases()[name]} />
+    </div>
+  );
+}
+
 function App() {
-  const base = cases()[which];
+  const base = cases()[which[0]];
   const [candles, setCandles] = useState<readonly Candle[]>(base.candles);
   const [viewKey, setViewKey] = useState('A');
   const [tool, setTool] = useState('none');
@@ -160,7 +169,5 @@ function App() {
 }
 
 createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+  <StrictMode>{which.length > 1 ? which.map((name) => <Still key={name} name={name} />) : <App />}</StrictMode>,
 );
