@@ -6,7 +6,7 @@ import { newId } from '../../core/ids';
 import { translate } from '../../core/i18n';
 import type { Candle } from '../market-types';
 import type { DrawingFrame, DrawingLayer } from './drawing-layer';
-import { hoverIndex, paintChart, type Pointer } from './draw';
+import { paintPointer, paintScene, type DrawingsOnFrame, type PaintOptions, type Pointer } from './draw';
 import { isIntraday } from './formats';
 import { frameLayout, prepareBase, prepareChart, type Frame, type Prepared } from './model';
 import { chartTheme, layout } from './theme';
@@ -133,6 +133,9 @@ export function PriceChart(props: PriceChartProps) {
     frameKey: null as unknown[] | null,
     raf: 0,
     dpr: 1,
+    /** The part of the picture that does not follow the mouse, and what it was painted from. */
+    scene: null as HTMLCanvasElement | null,
+    sceneKey: null as unknown[] | null,
     props,
     prepared,
     width,
@@ -232,9 +235,9 @@ export function PriceChart(props: PriceChartProps) {
     }
     const ctx = canvas.getContext('2d');
     if (!ctx) return;
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     const pr = s.props;
-    let drawings = null;
+    let drawings: DrawingsOnFrame | null = null;
+    let previewPointer: Pointer | null = null;
     if (pr.drawingLayer && !s.prepared.compareMode) {
       const df = drawingFrame(f);
       const drag = s.drag;
@@ -245,16 +248,30 @@ export function PriceChart(props: PriceChartProps) {
       const tool = pr.drawTool;
       if (tool && tool !== 'none' && s.pending.length > 0 && s.pointer && s.pointer.x < f.W && s.pointer.y < f.B) {
         preview = { id: '', kind: tool, points: [...s.pending, snapPoint(f, s.pointer.x, s.pointer.y)] };
+        previewPointer = s.pointer;
       }
       drawings = { layer: pr.drawingLayer, drawings: list, selectedId: s.selected, preview, frame: df };
     }
-    paintChart(ctx, s.prepared, f, {
-      dpr,
-      pointer: s.pointer,
-      levels: pr.levels ?? EMPTY,
-      mainLabel: pr.mainLabel,
-      drawings,
-    });
+    const options: PaintOptions = { dpr, pointer: s.pointer, levels: pr.levels ?? EMPTY, mainLabel: pr.mainLabel, drawings };
+    // A mouse movement repaints only the pointer part over the kept scene.
+    const dragged = s.drag && s.drag.kind !== 'pan' ? s.drag.current : null;
+    const key = [f, pr, dpr, pw, ph, s.selected, dragged, s.pending, previewPointer];
+    const scene = (s.scene ??= document.createElement('canvas'));
+    if (!s.sceneKey || key.some((v, k) => v !== s.sceneKey![k])) {
+      if (scene.width !== pw || scene.height !== ph) {
+        scene.width = pw;
+        scene.height = ph;
+      }
+      const sctx = scene.getContext('2d');
+      if (!sctx) return;
+      sctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+      paintScene(sctx, s.prepared, f, options);
+      s.sceneKey = key;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(scene, 0, 0);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    paintPointer(ctx, s.prepared, f, options);
   }, [s, currentFrame, drawingFrame, snapPoint]);
 
   const schedule = useCallback(() => {

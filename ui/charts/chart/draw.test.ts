@@ -3,22 +3,16 @@ import type { Candle } from '../market-types';
 import { paintChart, strokeSeries } from './draw';
 import { frameLayout, prepareChart, type Frame } from './model';
 
-/** Records path points and filled rectangles the painter produces. */
-function recorder() {
-  const points: [number, number][] = [];
-  const rects: [number, number, number, number][] = [];
-  const ctx = {
-    beginPath() {},
-    moveTo(x: number, y: number) {
-      points.push([x, y]);
-    },
-    lineTo(x: number, y: number) {
-      points.push([x, y]);
-    },
-    stroke() {},
-  };
-  return { ctx: ctx as unknown as CanvasRenderingContext2D, points, rects };
+class RecordingPath {
+  static rects: [number, number, number, number][] = [];
+  rect(x: number, y: number, w: number, h: number) {
+    RecordingPath.rects.push([x, y, w, h]);
+  }
+  moveTo() {}
+  lineTo() {}
+  closePath() {}
 }
+(globalThis as { Path2D?: unknown }).Path2D = RecordingPath;
 
 function wave(n: number): Float64Array {
   const s = new Float64Array(n);
@@ -32,18 +26,6 @@ function wave(n: number): Float64Array {
   return s;
 }
 
-/** Lowest and highest y per pixel column of a list of points. */
-function columnExtents(points: [number, number][]): Map<number, [number, number]> {
-  const m = new Map<number, [number, number]>();
-  for (const [x, y] of points) {
-    const c = Math.floor(x);
-    const e = m.get(c);
-    if (!e) m.set(c, [y, y]);
-    else m.set(c, [Math.min(e[0], y), Math.max(e[1], y)]);
-  }
-  return m;
-}
-
 describe('lines below one pixel per bar', () => {
   const n = 50_000;
   const s = wave(n);
@@ -51,16 +33,42 @@ describe('lines below one pixel per bar', () => {
   const p = prepareChart({ candles, mode: 'line', outputs: [] });
   const f: Frame = frameLayout(p, { start: -100, end: n * 1.3 - 100 }, { width: 874, height: 464 });
 
-  it('draws a few points per pixel column and the same column extents as every bar', () => {
+  it('covers in each pixel column exactly the heights the line through every bar passes', () => {
     expect(f.bw).toBeLessThan(1);
-    const reduced = recorder();
-    strokeSeries(reduced.ctx, f, s, f.i0, f.i1, f.y);
-    const every: [number, number][] = [];
-    for (let i = f.i0; i <= f.i1; i++) if (!Number.isNaN(s[i])) every.push([f.x(i), f.y(s[i])]);
-    expect(reduced.points.length).toBeLessThanOrEqual(4 * 800 + 200);
-    expect(columnExtents(reduced.points)).toEqual(columnExtents(every));
-    // The last point is the last bar's.
-    expect(reduced.points.at(-1)).toEqual(every.at(-1));
+    // What the full polyline covers per column: every point, and each segment from the previous
+    // point (which lies within a pixel horizontally).
+    const want = new Map<number, [number, number]>();
+    let prev = NaN;
+    for (let i = f.i0; i <= f.i1; i++) {
+      if (Number.isNaN(s[i])) {
+        prev = NaN;
+        continue;
+      }
+      const c = Math.floor(f.x(i));
+      const yy = f.y(s[i]);
+      const lo = Number.isNaN(prev) ? yy : Math.min(yy, prev);
+      const hi = Number.isNaN(prev) ? yy : Math.max(yy, prev);
+      const e = want.get(c);
+      want.set(c, e ? [Math.min(e[0], lo), Math.max(e[1], hi)] : [lo, hi]);
+      prev = yy;
+    }
+    RecordingPath.rects = [];
+    const ctx = { lineWidth: 1, strokeStyle: '#fff', fillStyle: '', fill() {} } as unknown as CanvasRenderingContext2D;
+    strokeSeries(ctx, f, s, f.i0, f.i1, f.y);
+    const got = new Map<number, [number, number]>();
+    for (const [x, y, , h] of RecordingPath.rects) {
+      const c = Math.floor(x + 0.5);
+      const e = got.get(c);
+      const lo = y + 0.5;
+      const hi = y + h - 0.5;
+      got.set(c, e ? [Math.min(e[0], lo), Math.max(e[1], hi)] : [lo, hi]);
+    }
+    expect(got.size).toBe(want.size);
+    expect(RecordingPath.rects.length).toBeLessThan(800 + 100);
+    for (const [c, [lo, hi]] of want) {
+      expect(got.get(c)?.[0]).toBeCloseTo(lo, 6);
+      expect(got.get(c)?.[1]).toBeCloseTo(hi, 6);
+    }
   });
 });
 
@@ -82,12 +90,6 @@ describe('painting', () => {
         },
       },
     ) as CanvasRenderingContext2D;
-    (globalThis as { Path2D?: unknown }).Path2D ??= class {
-      rect() {}
-      moveTo() {}
-      lineTo() {}
-      closePath() {}
-    };
     const candles: Candle[] = Array.from({ length: 30 }, (_, i) => ({ t: i * 86_400_000, o: 10, h: 12, l: 9, c: 11 + (i % 3) - 1, v: 100 }));
     for (const mode of ['candle', 'hollow', 'bar', 'heikin', 'line', 'area'] as const) {
       const p = prepareChart({ candles, mode, interval: '1d', outputs: [] });

@@ -48,12 +48,26 @@ export function hoverIndex(f: Frame, count: number, pointer: Pointer | null): nu
 }
 
 export function paintChart(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, o: PaintOptions): void {
-  const { W, B } = f;
-  const dpr = o.dpr;
+  paintScene(ctx, p, f, o);
+  paintPointer(ctx, p, f, o);
+}
+
+function pixelHelpers(dpr: number) {
   const snap = (v: number) => Math.round(v * dpr) / dpr;
-  const px = 1 / dpr;
   // A line 1 CSS pixel wide is sharp when it covers whole device pixels.
   const crisp = (v: number) => snap(v) + (Math.round(dpr) % 2 ? 0.5 / dpr : 0);
+  return { snap, crisp };
+}
+
+/**
+ * Everything that does not follow the mouse: grid, series, indicators, levels, markers, drawings,
+ * last price and panes. The component keeps it as an image and paints only the pointer part over
+ * it while the mouse moves.
+ */
+export function paintScene(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, o: PaintOptions): void {
+  const { W, B } = f;
+  const dpr = o.dpr;
+  const { snap, crisp } = pixelHelpers(dpr);
   ctx.font = chartFont;
   ctx.textBaseline = 'middle';
   ctx.lineJoin = 'round';
@@ -73,7 +87,7 @@ export function paintChart(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame,
   for (const t of ticks) {
     const y = f.y(t);
     if (y < 24 || y > B - 4) continue;
-    ctx.fillRect(0, snap(y - 0.5), W, Math.max(px, 1));
+    ctx.fillRect(0, snap(y - 0.5), W, 1);
   }
   ctx.fillStyle = th.axis;
   ctx.textAlign = 'left';
@@ -92,7 +106,7 @@ export function paintChart(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame,
   for (let i = Math.ceil(f.i0 / step) * step; i <= f.i1; i += step) {
     const x = f.x(i);
     ctx.fillStyle = th.grid;
-    ctx.fillRect(snap(x - 0.5), 0, Math.max(px, 1), f.timeAxisTop);
+    ctx.fillRect(snap(x - 0.5), 0, 1, f.timeAxisTop);
     const t = p.raw.t[i];
     let showDate = false;
     if (p.intraday) {
@@ -165,9 +179,19 @@ export function paintChart(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame,
     axisTag(ctx, W, lastY, text, th.gold, th.bg, snap);
   }
 
-  // 14. Panes.
+  // 14. Panes (their headers follow the mouse).
+  p.panes.forEach((pp, k) => paintPane(ctx, f, pp, f.panes[k], snap, crisp));
+}
+
+/** Pane headers, crosshair with its tags, and the legend, for the bar under the mouse. */
+export function paintPointer(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, o: PaintOptions): void {
+  const { W, B } = f;
+  const { snap, crisp } = pixelHelpers(o.dpr);
+  ctx.font = chartFont;
+  ctx.textBaseline = 'middle';
+  const timeMid = f.timeAxisTop + layout.timeAxisHeight / 2;
   const hover = hoverIndex(f, p.count, o.pointer);
-  p.panes.forEach((pp, k) => paintPane(ctx, p, f, pp, f.panes[k], hover, snap, crisp));
+  p.panes.forEach((pp, k) => paintPaneHeader(ctx, p, pp, f.panes[k].top, hover));
 
   // 15. Crosshair.
   const ptr = o.pointer;
@@ -222,8 +246,9 @@ function axisTag(
 }
 
 /**
- * A line through a series, broken at missing values. Below one pixel per bar each pixel column
- * contributes its first, lowest, highest and last point in bar order, which draws the same shape.
+ * A line through a series, broken at missing values. Below one pixel per bar the line is, in each
+ * pixel column, a vertical stroke from its lowest to its highest point (the segment arriving from
+ * the previous column included): the same pixels, without stroking thousands of zigzags.
  */
 export function strokeSeries(
   ctx: CanvasRenderingContext2D,
@@ -233,11 +258,11 @@ export function strokeSeries(
   i1: number,
   y: (v: number) => number,
 ): void {
-  ctx.beginPath();
   const start = f.start;
   const bw = f.bw;
-  let pen = false;
   if (bw >= 1) {
+    ctx.beginPath();
+    let pen = false;
     for (let i = i0; i <= i1; i++) {
       const v = s[i];
       if (v !== v) {
@@ -252,51 +277,43 @@ export function strokeSeries(
     ctx.stroke();
     return;
   }
+  const half = Math.max(0.5, ctx.lineWidth / 2);
+  const path = new Path2D();
   let col = NaN;
-  let fi = -1;
-  let li = -1;
-  let mini = -1;
-  let maxi = -1;
+  let lo = Infinity;
+  let hi = -Infinity;
+  let last = NaN;
   const flush = () => {
-    if (fi < 0) return;
-    const pts = [fi, mini, maxi, li];
-    if (mini > maxi) {
-      pts[1] = maxi;
-      pts[2] = mini;
-    }
-    let prev = -1;
-    for (const k of pts) {
-      if (k === prev) continue;
-      prev = k;
-      const x = (k - start + 0.5) * bw;
-      if (pen) ctx.lineTo(x, y(s[k]));
-      else ctx.moveTo(x, y(s[k]));
-      pen = true;
-    }
-    fi = -1;
+    if (col !== col || lo > hi) return;
+    const ya = y(hi);
+    const yb = y(lo);
+    const top = Math.min(ya, yb);
+    path.rect(col + 0.5 - half, top - half, 2 * half, Math.abs(ya - yb) + 2 * half);
   };
   for (let i = i0; i <= i1; i++) {
     const v = s[i];
     if (v !== v) {
       flush();
-      pen = false;
+      col = NaN;
+      lo = Infinity;
+      hi = -Infinity;
+      last = NaN;
       continue;
     }
     const c = Math.floor((i - start + 0.5) * bw);
     if (c !== col) {
       flush();
       col = c;
+      // The segment from the previous column's last point belongs to this column.
+      lo = hi = last === last ? last : v;
     }
-    if (fi < 0) {
-      fi = li = mini = maxi = i;
-    } else {
-      li = i;
-      if (v < s[mini]) mini = i;
-      if (v > s[maxi]) maxi = i;
-    }
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+    last = v;
   }
   flush();
-  ctx.stroke();
+  ctx.fillStyle = ctx.strokeStyle;
+  ctx.fill(path);
 }
 
 function dotSeries(ctx: CanvasRenderingContext2D, f: Frame, s: Float64Array, r: number): void {
@@ -400,7 +417,7 @@ function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
     for (let i = f.i0; i <= f.i1; i++) {
       const vol = v[i];
       if (!(vol > 0)) continue;
-      const cc = Math.floor(f.x(i));
+      const cc = Math.floor((i - f.start + 0.5) * f.bw);
       if (cc !== col) {
         emit();
         col = cc;
@@ -473,7 +490,7 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
       uHi = dHi = -Infinity;
     };
     for (let i = f.i0; i <= f.i1; i++) {
-      const cc = Math.floor(f.x(i));
+      const cc = Math.floor((i - f.start + 0.5) * f.bw);
       if (cc !== col) {
         emit();
         col = cc;
@@ -552,7 +569,7 @@ function forEachLinePoint(f: Frame, s: Float64Array, cb: (x: number, v: number) 
   let mx = -1;
   for (let i = f.i0; i <= f.i1; i++) {
     if (s[i] !== s[i]) continue;
-    const c = Math.floor(f.x(i));
+    const c = Math.floor((i - f.start + 0.5) * f.bw);
     if (c !== col) {
       if (mn >= 0) {
         cb(f.x(Math.min(mn, mx)), s[Math.min(mn, mx)]);
@@ -626,13 +643,28 @@ function paneValueText(v: number, big: boolean | undefined): string {
   return big ? formatAxisCompact(v) : formatAxisPrice(v);
 }
 
+function paintPaneHeader(ctx: CanvasRenderingContext2D, p: Prepared, pp: Prepared['panes'][number], top: number, hover: number): void {
+  const pane = pp.pane;
+  ctx.textAlign = 'left';
+  ctx.fillStyle = th.axis;
+  let x = 8;
+  const ty = top + 10;
+  ctx.fillText(pane.label, x, ty);
+  x += ctx.measureText(pane.label).width + 10;
+  pane.lines.forEach((line, k) => {
+    const v = pp.lines[k][hover];
+    const text = `${line.label ? `${line.label} ` : ''}${v === v && hover < p.count ? paneValueText(v, pane.big) : '–'}`;
+    ctx.fillStyle = line.color;
+    ctx.fillText(text, x, ty);
+    x += ctx.measureText(text).width + 10;
+  });
+}
+
 function paintPane(
   ctx: CanvasRenderingContext2D,
-  p: Prepared,
   f: Frame,
   pp: Prepared['panes'][number],
   sc: PaneScale,
-  hover: number,
   snap: (v: number) => number,
   crisp: (v: number) => number,
 ): void {
@@ -645,17 +677,6 @@ function paintPane(
   const axisValues =
     pane.levels.length > 0 ? pane.levels : [sc.lo + 0.2 * (sc.hi - sc.lo), sc.lo + 0.8 * (sc.hi - sc.lo)];
   for (const v of axisValues) ctx.fillText(paneValueText(v, pane.big), f.W + 10, sc.y(v));
-  let x = 8;
-  const ty = top + 10;
-  ctx.fillText(pane.label, x, ty);
-  x += ctx.measureText(pane.label).width + 10;
-  pane.lines.forEach((line, k) => {
-    const v = pp.lines[k][hover];
-    const text = `${line.label ? `${line.label} ` : ''}${v === v && hover < p.count ? paneValueText(v, pane.big) : '–'}`;
-    ctx.fillStyle = line.color;
-    ctx.fillText(text, x, ty);
-    x += ctx.measureText(text).width + 10;
-  });
   ctx.save();
   ctx.beginPath();
   ctx.rect(0, top, f.W, layout.paneHeight);
@@ -701,7 +722,7 @@ function paintPane(
       for (let i = f.i0; i <= f.i1; i++) {
         const v = hs[i];
         if (v !== v) continue;
-        const c = Math.floor(f.x(i));
+        const c = Math.floor((i - f.start + 0.5) * f.bw);
         if (c !== col) {
           emit();
           col = c;
