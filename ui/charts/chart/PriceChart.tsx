@@ -305,15 +305,20 @@ export function PriceChart(props: PriceChartProps) {
     const ro = new ResizeObserver(measure);
     ro.observe(box);
     window.addEventListener('resize', schedule);
+    // Texts painted before the typeface arrived are painted again with it.
+    const refresh = () => {
+      s.sceneKey = null;
+      schedule();
+    };
     const fonts = document.fonts;
-    fonts?.ready.then(schedule, () => undefined);
-    fonts?.addEventListener?.('loadingdone', schedule);
+    fonts?.ready.then(refresh, () => undefined);
+    fonts?.addEventListener?.('loadingdone', refresh);
     return () => {
       ro.disconnect();
       window.removeEventListener('resize', schedule);
-      fonts?.removeEventListener?.('loadingdone', schedule);
+      fonts?.removeEventListener?.('loadingdone', refresh);
     };
-  }, [schedule]);
+  }, [s, schedule]);
 
   const localPoint = (e: { clientX: number; clientY: number }): Pointer => {
     const r = canvasRef.current!.getBoundingClientRect();
