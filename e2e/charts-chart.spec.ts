@@ -158,6 +158,16 @@ test.describe('price chart pictures', () => {
     await chart.matchesReference('candle-crosshair-pane');
   });
 
+  test('a long history fully zoomed out keeps its shape', async ({ chart }) => {
+    for (const name of ['long', 'longline']) {
+      await chart.open(name);
+      await chart.wheel(300, 100, 100, 40);
+      const v = await chart.view();
+      expect(v.end - v.start).toBeCloseTo(26_000, 6);
+      await chart.matchesReference(`${name}-zoomed-out`);
+    }
+  });
+
   test('draws at the device pixel ratio', async ({ browser, chartServer }) => {
     const page = await browser.newPage({ deviceScaleFactor: 2, viewport: { width: 800, height: 600 } });
     const chart = new ChartPage(page, chartServer);

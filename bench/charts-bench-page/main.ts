@@ -31,7 +31,7 @@ function stats(ms: number[]) {
 
 export async function run(dpr: number) {
   await document.fonts.ready;
-  const candles = randomWalk(COUNT, { start: Date.UTC(1750, 0, 1) });
+  const candles = randomWalk(COUNT, { start: Date.UTC(1750, 0, 1), drift: 0.0005 });
   const colors = ['#e0cfae', '#8fa3bf', '#b294b8', '#7fb3b0', '#d6a77a'];
   const outputs: IndicatorOutput[] = [
     { label: 'Volumen', color: '#9db89f', overlays: [], bands: [], panes: [], markers: [], volume: true },

@@ -14,29 +14,27 @@ class RecordingPath {
 }
 (globalThis as { Path2D?: unknown }).Path2D = RecordingPath;
 
-function wave(n: number): Float64Array {
+/** A random walk with a warm-up of missing values, and optionally gaps inside. */
+function wave(n: number, gaps: boolean): Float64Array {
   const s = new Float64Array(n);
   let v = 100;
   let seed = 7;
   for (let i = 0; i < n; i++) {
     seed = (seed * 16807) % 2147483647;
     v += (seed / 2147483647 - 0.5) * 4;
-    s[i] = i % 977 === 500 ? NaN : v;
+    s[i] = i < 200 || (gaps && i % 977 === 500) ? NaN : v;
   }
   return s;
 }
 
 describe('lines below one pixel per bar', () => {
   const n = 50_000;
-  const s = wave(n);
+  let s = wave(n, true);
   const candles: Candle[] = Array.from(s, (v, i) => ({ t: i * 86_400_000, o: 100, h: 100, l: 100, c: Number.isNaN(v) ? 100 : v }));
   const p = prepareChart({ candles, mode: 'line', outputs: [] });
-  const f: Frame = frameLayout(p, { start: -100, end: n * 1.3 - 100 }, { width: 874, height: 464 });
 
-  it('covers in each pixel column exactly the heights the line through every bar passes', () => {
-    expect(f.bw).toBeLessThan(1);
-    // What the full polyline covers per column: every point, and each segment from the previous
-    // point (which lies within a pixel horizontally).
+  /** Per pixel column, the heights a polyline through every bar covers (with the segment arriving from the previous point). */
+  function everyBar(f: Frame): Map<number, [number, number]> {
     const want = new Map<number, [number, number]>();
     let prev = NaN;
     for (let i = f.i0; i <= f.i1; i++) {
@@ -52,22 +50,57 @@ describe('lines below one pixel per bar', () => {
       want.set(c, e ? [Math.min(e[0], lo), Math.max(e[1], hi)] : [lo, hi]);
       prev = yy;
     }
+    return want;
+  }
+
+  function drawn(f: Frame): { columns: Map<number, [number, number]>; rects: number } {
     RecordingPath.rects = [];
     const ctx = { lineWidth: 1, strokeStyle: '#fff', fillStyle: '', fill() {} } as unknown as CanvasRenderingContext2D;
     strokeSeries(ctx, f, s, f.i0, f.i1, f.y);
-    const got = new Map<number, [number, number]>();
+    const columns = new Map<number, [number, number]>();
     for (const [x, y, , h] of RecordingPath.rects) {
       const c = Math.floor(x + 0.5);
-      const e = got.get(c);
-      const lo = y + 0.5;
-      const hi = y + h - 0.5;
-      got.set(c, e ? [Math.min(e[0], lo), Math.max(e[1], hi)] : [lo, hi]);
+      const e = columns.get(c);
+      columns.set(c, e ? [Math.min(e[0], y + 0.5), Math.max(e[1], y + h - 0.5)] : [y + 0.5, y + h - 0.5]);
     }
-    expect(got.size).toBe(want.size);
-    expect(RecordingPath.rects.length).toBeLessThan(800 + 100);
+    return { columns, rects: RecordingPath.rects.length };
+  }
+
+  it.each([
+    // A few bars per pixel: every bar is read, the columns are exact, gaps included.
+    [2_400, true, 0],
+    // Fully zoomed out: buckets of bars, the shape within a pixel.
+    [n * 1.3, false, 1],
+  ])('with a span of %s bars (gaps: %s) covers each pixel column as the line through every bar does', (span, gaps, reach) => {
+    s = wave(n, gaps);
+    const f = frameLayout(p, { start: n - span * 0.9, end: n + span * 0.1 }, { width: 874, height: 464 });
+    expect(f.bw).toBeLessThan(1);
+    const want = everyBar(f);
+    const got = drawn(f);
+    expect(got.rects).toBeLessThan(800 + 100);
+    expect([...got.columns.keys()].sort()).toEqual([...want.keys()].sort());
+    // Each drawn column lies within what the full line covers in it and its neighbours (bars move
+    // by less than a pixel), and each column of the full line is covered likewise.
+    const near = (m: Map<number, [number, number]>, c: number, w: number): [number, number] => {
+      let lo = Infinity;
+      let hi = -Infinity;
+      for (let d = -w; d <= w; d++) {
+        const e = m.get(c + d);
+        if (e) {
+          lo = Math.min(lo, e[0]);
+          hi = Math.max(hi, e[1]);
+        }
+      }
+      return [lo, hi];
+    };
     for (const [c, [lo, hi]] of want) {
-      expect(got.get(c)?.[0]).toBeCloseTo(lo, 6);
-      expect(got.get(c)?.[1]).toBeCloseTo(hi, 6);
+      const [glo, ghi] = got.columns.get(c)!;
+      const [wlo, whi] = near(want, c, reach);
+      expect(glo).toBeGreaterThanOrEqual(wlo - 1e-6);
+      expect(ghi).toBeLessThanOrEqual(whi + 1e-6);
+      const [nlo, nhi] = near(got.columns, c, reach);
+      expect(nlo).toBeLessThanOrEqual(lo + 1e-6);
+      expect(nhi).toBeGreaterThanOrEqual(hi - 1e-6);
     }
   });
 });

@@ -11,6 +11,7 @@ import { formatAxisChange, formatAxisCompact, formatAxisPrice, formatBarTime, lo
 import type { Frame, PaneScale, Prepared } from './model';
 import { chartFont, chartTheme as th, layout } from './theme';
 import { niceTicks } from './ticks';
+import { bucketColumn, bucketSize, candleBuckets, lineBuckets, rangeMinMax } from './lod';
 import type { PriceLevel } from './types';
 
 export interface Pointer {
@@ -290,14 +291,44 @@ export function strokeSeries(
     const top = Math.min(ya, yb);
     path.rect(col + 0.5 - half, top - half, 2 * half, Math.abs(ya - yb) + 2 * half);
   };
+  const breakLine = () => {
+    flush();
+    col = NaN;
+    lo = Infinity;
+    hi = -Infinity;
+    last = NaN;
+  };
+  const size = bucketSize(bw);
+  if (size > 0) {
+    const b = lineBuckets(s, size);
+    const k1 = Math.floor(i1 / size);
+    for (let k = Math.floor(i0 / size); k <= k1; k++) {
+      const first = b.first[k];
+      if (first !== first) {
+        breakLine();
+        continue;
+      }
+      if (b.openStart[k]) breakLine();
+      const c = bucketColumn(k, size, i0, i1, start, bw);
+      if (c !== col) {
+        flush();
+        col = c;
+        lo = hi = last === last ? last : first;
+      }
+      if (b.lo[k] < lo) lo = b.lo[k];
+      if (b.hi[k] > hi) hi = b.hi[k];
+      last = b.last[k];
+      if (b.openEnd[k]) breakLine();
+    }
+    flush();
+    ctx.fillStyle = ctx.strokeStyle;
+    ctx.fill(path);
+    return;
+  }
   for (let i = i0; i <= i1; i++) {
     const v = s[i];
     if (v !== v) {
-      flush();
-      col = NaN;
-      lo = Infinity;
-      hi = -Infinity;
-      last = NaN;
+      breakLine();
       continue;
     }
     const c = Math.floor((i - start + 0.5) * bw);
@@ -386,10 +417,30 @@ function paintBand(ctx: CanvasRenderingContext2D, f: Frame, upper: Float64Array,
   fillRun();
 }
 
+const volumeSplit = new WeakMap<Float64Array, { up: Float64Array; down: Float64Array }>();
+
+/** Volume of the rising and of the falling bars as two series (0 for the other side). */
+function volumeBySide(p: Prepared): { up: Float64Array; down: Float64Array } {
+  const { o, c, v } = p.raw;
+  let split = volumeSplit.get(v);
+  if (!split) {
+    const up = new Float64Array(v.length);
+    const down = new Float64Array(v.length);
+    for (let i = 0; i < v.length; i++) {
+      if (c[i] >= o[i]) up[i] = v[i];
+      else down[i] = v[i];
+    }
+    split = { up, down };
+    volumeSplit.set(v, split);
+  }
+  return split;
+}
+
 function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap: (v: number) => number): void {
   const { o, c, v } = p.raw;
-  let maxV = 0;
-  for (let i = f.i0; i <= f.i1; i++) if (v[i] > maxV) maxV = v[i];
+  const range = { min: Infinity, max: 0 };
+  if (f.i0 <= f.i1) rangeMinMax(v, f.i0, f.i1, range);
+  const maxV = range.max;
   if (!(maxV > 0)) return;
   const k = (0.18 * f.B) / maxV;
   const w = Math.max(1, 0.7 * f.bw);
@@ -404,6 +455,35 @@ function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
       const h = vol * k;
       (c[i] >= o[i] ? up : down).rect(left, snap(f.B - h), Math.max(snap(x + w / 2) - left, 1), f.B - snap(f.B - h));
     }
+  } else if (bucketSize(f.bw) > 0) {
+    // One column per pixel: the column's highest volume, coloured like that bar.
+    const size = bucketSize(f.bw);
+    const split = volumeBySide(p);
+    const ub = lineBuckets(split.up, size);
+    const db = lineBuckets(split.down, size);
+    let col = NaN;
+    let bestUp = 0;
+    let bestDown = 0;
+    const emit = () => {
+      if (col !== col) return;
+      const best = Math.max(bestUp, bestDown);
+      if (best > 0) {
+        const h = best * k;
+        (bestUp >= bestDown ? up : down).rect(col, snap(f.B - h), 1, f.B - snap(f.B - h));
+      }
+      bestUp = bestDown = 0;
+    };
+    const k1 = Math.floor(f.i1 / size);
+    for (let kk = Math.floor(f.i0 / size); kk <= k1; kk++) {
+      const cc = bucketColumn(kk, size, f.i0, f.i1, f.start, f.bw);
+      if (cc !== col) {
+        emit();
+        col = cc;
+      }
+      if (ub.hi[kk] > bestUp) bestUp = ub.hi[kk];
+      if (db.hi[kk] > bestDown) bestDown = db.hi[kk];
+    }
+    emit();
   } else {
     // One column per pixel: the column's highest volume, coloured like that bar.
     let col = NaN;
@@ -489,7 +569,23 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
       uLo = dLo = Infinity;
       uHi = dHi = -Infinity;
     };
-    for (let i = f.i0; i <= f.i1; i++) {
+    const size = bucketSize(f.bw);
+    if (size > 0) {
+      const b = candleBuckets(o, h, l, c, size);
+      const k1 = Math.floor(f.i1 / size);
+      for (let k = Math.floor(f.i0 / size); k <= k1; k++) {
+        const cc = bucketColumn(k, size, f.i0, f.i1, f.start, f.bw);
+        if (cc !== col) {
+          emit();
+          col = cc;
+        }
+        if (b.upLo[k] < uLo) uLo = b.upLo[k];
+        if (b.upHi[k] > uHi) uHi = b.upHi[k];
+        if (b.downLo[k] < dLo) dLo = b.downLo[k];
+        if (b.downHi[k] > dHi) dHi = b.downHi[k];
+      }
+    }
+    for (let i = size > 0 ? f.i1 + 1 : f.i0; i <= f.i1; i++) {
       const cc = Math.floor((i - f.start + 0.5) * f.bw);
       if (cc !== col) {
         emit();
@@ -562,6 +658,26 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
 function forEachLinePoint(f: Frame, s: Float64Array, cb: (x: number, v: number) => void): void {
   if (f.bw >= 1) {
     for (let i = f.i0; i <= f.i1; i++) if (s[i] === s[i]) cb(f.x(i), s[i]);
+    return;
+  }
+  const size = bucketSize(f.bw);
+  if (size > 0) {
+    // The fill's upper edge: the highest value of each pixel column.
+    const b = lineBuckets(s, size);
+    let col = NaN;
+    let top = -Infinity;
+    const k1 = Math.floor(f.i1 / size);
+    for (let k = Math.floor(f.i0 / size); k <= k1; k++) {
+      if (!(b.hi[k] === b.hi[k])) continue;
+      const c = bucketColumn(k, size, f.i0, f.i1, f.start, f.bw);
+      if (c !== col) {
+        if (top > -Infinity) cb(col + 0.5, top);
+        col = c;
+        top = -Infinity;
+      }
+      if (b.hi[k] > top) top = b.hi[k];
+    }
+    if (top > -Infinity) cb(col + 0.5, top);
     return;
   }
   let col = NaN;
@@ -719,7 +835,21 @@ function paintPane(
         if (lo < 0) neg.rect(col, y0, 1, sc.y(lo) - y0);
         hi = lo = 0;
       };
-      for (let i = f.i0; i <= f.i1; i++) {
+      const size = bucketSize(f.bw);
+      if (size > 0) {
+        const b = lineBuckets(hs, size);
+        const k1 = Math.floor(f.i1 / size);
+        for (let k = Math.floor(f.i0 / size); k <= k1; k++) {
+          const c = bucketColumn(k, size, f.i0, f.i1, f.start, f.bw);
+          if (c !== col) {
+            emit();
+            col = c;
+          }
+          if (b.hi[k] > hi) hi = b.hi[k];
+          if (b.lo[k] < lo) lo = b.lo[k];
+        }
+      }
+      for (let i = size > 0 ? f.i1 + 1 : f.i0; i <= f.i1; i++) {
         const v = hs[i];
         if (v !== v) continue;
         const c = Math.floor((i - f.start + 0.5) * f.bw);

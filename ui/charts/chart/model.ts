@@ -4,6 +4,7 @@ import type { Candle } from '../market-types';
 import { alignComparison } from './compare';
 import { heikinAshi } from './heikin-ashi';
 import { isIntraday } from './formats';
+import { rangeMinMax } from './lod';
 import { layout } from './theme';
 import { barSpacing, timeToIndex } from './time-index';
 import type {
@@ -290,37 +291,44 @@ export function frameLayout(
 
   let min = Infinity;
   let max = -Infinity;
-  if (compareMode || p.mode === 'line' || p.mode === 'area') {
-    const k = compareMode ? 1 / base : 1;
-    const off = compareMode ? 1 : 0;
-    for (let i = i0; i <= i1; i++) {
-      const v = d.c[i] * k - off;
-      if (v < min) min = v;
-      if (v > max) max = v;
+  const acc = { min: Infinity, max: -Infinity };
+  const reset = () => {
+    acc.min = Infinity;
+    acc.max = -Infinity;
+  };
+  // A linear map v·k − off of the visible range of a series.
+  const take = (k: number, off: number) => {
+    if (!(acc.min <= acc.max)) return;
+    const a = acc.min * k - off;
+    const b = acc.max * k - off;
+    min = Math.min(min, a, b);
+    max = Math.max(max, a, b);
+  };
+  if (i0 <= i1) {
+    if (compareMode || p.mode === 'line' || p.mode === 'area') {
+      rangeMinMax(d.c, i0, i1, acc);
+      if (compareMode) take(1 / base, 1);
+      else take(1, 0);
+    } else {
+      rangeMinMax(d.l, i0, i1, acc);
+      if (acc.min < min) min = acc.min;
+      reset();
+      rangeMinMax(d.h, i0, i1, acc);
+      if (acc.max > max) max = acc.max;
     }
-  } else {
-    for (let i = i0; i <= i1; i++) {
-      if (d.l[i] < min) min = d.l[i];
-      if (d.h[i] > max) max = d.h[i];
-    }
-  }
-  if (compareMode) {
-    p.compare.forEach((s, j) => {
-      const cb = cBase[j];
-      if (!Number.isFinite(cb) || cb === 0) return;
-      for (let i = i0; i <= i1; i++) {
-        const v = s.values[i] / cb - 1;
-        if (v < min) min = v;
-        if (v > max) max = v;
-      }
-    });
-  } else {
-    for (const o of p.overlays) {
-      const s = o.s;
-      for (let i = i0; i <= i1; i++) {
-        const v = s[i];
-        if (v < min) min = v;
-        if (v > max) max = v;
+    if (compareMode) {
+      p.compare.forEach((s, j) => {
+        const cb = cBase[j];
+        if (!Number.isFinite(cb) || cb === 0) return;
+        reset();
+        rangeMinMax(s.values, i0, i1, acc);
+        take(1 / cb, 1);
+      });
+    } else {
+      for (const o of p.overlays) {
+        reset();
+        rangeMinMax(o.s, i0, i1, acc);
+        take(1, 0);
       }
     }
   }

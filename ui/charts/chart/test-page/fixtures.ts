@@ -3,7 +3,10 @@
 import type { Candle } from '../../market-types';
 import type { ComputeIndicator, IndicatorOutput, Series } from '../types';
 
-export function randomWalk(count: number, options: { seed?: number; start?: number; step?: number; price?: number } = {}): Candle[] {
+export function randomWalk(
+  count: number,
+  options: { seed?: number; start?: number; step?: number; price?: number; drift?: number } = {},
+): Candle[] {
   let seed = options.seed ?? 42;
   const rnd = () => {
     seed = (seed * 16807) % 2147483647;
@@ -15,7 +18,7 @@ export function randomWalk(count: number, options: { seed?: number; start?: numb
   const out: Candle[] = [];
   for (let i = 0; i < count; i++) {
     const o = price;
-    const c = Math.max(1, o * (1 + (rnd() - 0.48) * 0.04));
+    const c = Math.max(1, o * (1 + (rnd() - 0.5 + (options.drift ?? 0.02)) * 0.04));
     const h = Math.max(o, c) * (1 + rnd() * 0.015);
     const l = Math.min(o, c) * (1 - rnd() * 0.015);
     out.push({ t: start + i * step, o, h, l, c, v: Math.round(1e5 + rnd() * 9e5) });

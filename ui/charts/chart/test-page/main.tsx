@@ -98,6 +98,8 @@ function cases(): Record<string, PriceChartProps> {
     mode: 'area',
     height: 240,
   };
+  out.long = { ...std, candles: randomWalk(20_000, { seed: 9, start: Date.UTC(1950, 0, 2), drift: 0.001 }), levels: [], markers: [] };
+  out.longline = { ...out.long, mode: 'area' };
   out.empty = { candles: [], indicators: [], height: 200 };
   out.drawing = { ...std, mode: 'candle', drawingLayer: trendLayer };
   return out;
