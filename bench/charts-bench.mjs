@@ -34,13 +34,14 @@ try {
     await page.evaluate(async (d) => {
       await document.fonts.ready;
       window.chartBench.setup(d);
+      window.chartBench.makeFresh(10);
     }, dpr);
     // A phase: wall times from the page, processor time of the main thread around it.
     const phase = async (label, fn, arg, count) => {
       const before = await threadTime();
       const walls = await page.evaluate(([name, a, n]) => {
         const b = window.chartBench;
-        if (name === 'firstDraw') return Array.from({ length: n }, () => b.firstDraw());
+        if (name === 'firstDraw' || name === 'prepareOnly' || name === 'firstFrame') return Array.from({ length: n }, () => b[name]());
         return b[name](a, n);
       }, [fn, arg, count]);
       const cpu = ((await threadTime()) - before) / walls.length;
@@ -49,6 +50,8 @@ try {
     };
     console.log(`price chart, 100'000 daily candles, volume, 5 overlays, 1320 x 460 px, device pixel ratio ${dpr}`);
     await phase('first draw (prepare + paint)', 'firstDraw', null, 5);
+    await phase('  of which preparation', 'prepareOnly', null, 5);
+    await phase('  of which the first frame', 'firstFrame', null, 5);
     await phase('crosshair frame, initial view', 'crosshair', 'initial', 120);
     await phase('pan frame, initial view', 'pan', 'initial', 120);
     await phase('crosshair frame, fully zoomed out', 'crosshair', 'out', 120);

@@ -78,11 +78,36 @@ function paint(f: Frame, pointer: Pointer | null, sceneToo: boolean): void {
   ctx.getImageData(0, 0, 1, 1);
 }
 
+const freshSets: IndicatorOutput[][] = [];
+
+/** Copies of the outputs for later first draws, made outside any measured phase. */
+function makeFresh(count: number): void {
+  for (let k = 0; k < count; k++) {
+    freshSets.push(outputs.map((o) => ({ ...o, overlays: o.overlays.map((ov) => ({ ...ov, s: ov.s.slice() })) })));
+  }
+}
+
 /** Preparation and the first frame, from fresh series (nothing kept from an earlier run). */
 function firstDraw(): number {
-  const fresh = outputs.map((o) => ({ ...o, overlays: o.overlays.map((ov) => ({ ...ov, s: ov.s.slice() })) }));
+  const fresh = freshSets.pop() ?? outputs;
   const t0 = performance.now();
   prepared = prepareChart({ candles, interval: '1d', mode: 'candle', outputs: fresh });
+  paint(frameLayout(prepared, views.initial, size), null, true);
+  return performance.now() - t0;
+}
+
+/** Preparation alone (candles and overlays into number arrays), from fresh series. */
+function prepareOnly(): number {
+  const fresh = freshSets.pop() ?? outputs;
+  const t0 = performance.now();
+  prepared = prepareChart({ candles, interval: '1d', mode: 'candle', outputs: fresh });
+  return performance.now() - t0;
+}
+
+/** The first frame of a prepared chart on a new canvas, as after a mount. */
+function firstFrame(): number {
+  setup(dpr);
+  const t0 = performance.now();
   paint(frameLayout(prepared, views.initial, size), null, true);
   return performance.now() - t0;
 }
@@ -115,4 +140,4 @@ function pan(view: string, frames: number): number[] {
   return out;
 }
 
-Object.assign(window, { chartBench: { setup, firstDraw, crosshair, pan } });
+Object.assign(window, { chartBench: { setup, makeFresh, firstDraw, prepareOnly, firstFrame, crosshair, pan } });
