@@ -259,6 +259,9 @@ test.describe('price chart interaction', () => {
     const b = await chart.at(400, 80);
     await chart.page.mouse.click(a.x, a.y);
     await chart.moveTo(300, 120);
+    // Refreshed candles keep the drawing under way.
+    await chart.page.evaluate(() => window.chartTest.append());
+    await chart.settle();
     await chart.page.mouse.click(b.x, b.y);
     await chart.settle();
     expect(await events()).toEqual(['draw trend 2', 'tool done']);

@@ -1,5 +1,14 @@
 // The price chart: a canvas that draws a candle series with indicators, volume, price levels,
 // markers, comparison series and drawings, and lets the user zoom, pan, point and draw.
+//
+// Usage (the caller keeps every list; the chart never changes its properties):
+//   <PriceChart candles={candles} indicators={[]} interval="1mo" mode="area" height={240} />
+//   <PriceChart candles={candles} interval={interval} viewKey={`${symbol} ${interval} ${range}`}
+//     indicators={list} computeIndicator={computeIndicator} scripts={scripts} mode={type} log={log}
+//     levels={alertLines} compare={series} mainLabel={symbol}
+//     drawings={drawings} drawingLayer={layer} drawTool={tool} magnet={magnet}
+//     onDraw={add} onUpdate={replace} onDelete={remove} onToolDone={() => setTool('none')} />
+// The chart is as wide as its container; its height is `height` plus 104 px per indicator pane.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Drawing, DrawingPoint } from '../../core/types';
 import { newId } from '../../core/ids';
@@ -37,8 +46,9 @@ export interface PriceChartProps {
   /** Chart type; filled candles by default. */
   readonly mode?: ChartMode;
   /**
-   * Identity of what is shown (symbol, interval, range). The view (zoom and pan) and a drawing
-   * under way are kept while it stays the same, also when refreshed candles arrive.
+   * Identity of what is shown, e.g. `${symbol} ${interval} ${range}`. The view (zoom and pan), the
+   * selection and a drawing under way are kept while it stays the same, also when refreshed
+   * candles arrive; a new key shows the latest bars again. Without it the interval serves.
    */
   readonly viewKey?: string;
   /** Height of the price area including the time axis; each indicator pane adds 104 px. */
@@ -124,7 +134,7 @@ export function PriceChart(props: PriceChartProps) {
   const state = useRef({
     view: initialView(candles.length),
     touched: false,
-    viewKey: props.viewKey,
+    viewKey: props.viewKey ?? `interval ${interval ?? ''}`,
     pointer: null as Pointer | null,
     drag: null as Drag | null,
     selected: null as string | null,
@@ -148,8 +158,9 @@ export function PriceChart(props: PriceChartProps) {
   // A new symbol, interval or range shows its latest bars; refreshed candles keep the view the
   // user chose (an untouched view follows the newest bar).
   const prevCount = useRef(candles.length);
-  if (s.viewKey !== props.viewKey) {
-    s.viewKey = props.viewKey;
+  const viewKey = props.viewKey ?? `interval ${interval ?? ''}`;
+  if (s.viewKey !== viewKey) {
+    s.viewKey = viewKey;
     s.view = initialView(candles.length);
     s.touched = false;
     s.pending = [];

@@ -3,13 +3,18 @@ import type { Candle } from '../market-types';
 import { paintChart, strokeSeries } from './draw';
 import { frameLayout, prepareChart, type Frame } from './model';
 
+/** Records the vertical strokes (moveTo, then lineTo straight down) the painter adds to a path. */
 class RecordingPath {
-  static rects: [number, number, number, number][] = [];
-  rect(x: number, y: number, w: number, h: number) {
-    RecordingPath.rects.push([x, y, w, h]);
+  static spans: [number, number, number][] = [];
+  private from: [number, number] | null = null;
+  rect() {}
+  moveTo(x: number, y: number) {
+    this.from = [x, y];
   }
-  moveTo() {}
-  lineTo() {}
+  lineTo(x: number, y: number) {
+    if (this.from) RecordingPath.spans.push([x, this.from[1], y]);
+    this.from = null;
+  }
   closePath() {}
 }
 (globalThis as { Path2D?: unknown }).Path2D = RecordingPath;
@@ -54,16 +59,16 @@ describe('lines below one pixel per bar', () => {
   }
 
   function drawn(f: Frame): { columns: Map<number, [number, number]>; rects: number } {
-    RecordingPath.rects = [];
-    const ctx = { lineWidth: 1, strokeStyle: '#fff', fillStyle: '', fill() {} } as unknown as CanvasRenderingContext2D;
+    RecordingPath.spans = [];
+    const ctx = { lineWidth: 1, strokeStyle: '#fff', stroke() {} } as unknown as CanvasRenderingContext2D;
     strokeSeries(ctx, f, s, f.i0, f.i1, f.y);
     const columns = new Map<number, [number, number]>();
-    for (const [x, y, , h] of RecordingPath.rects) {
-      const c = Math.floor(x + 0.5);
+    for (const [x, top, bottom] of RecordingPath.spans) {
+      const c = Math.floor(x);
       const e = columns.get(c);
-      columns.set(c, e ? [Math.min(e[0], y + 0.5), Math.max(e[1], y + h - 0.5)] : [y + 0.5, y + h - 0.5]);
+      columns.set(c, e ? [Math.min(e[0], top + 0.5), Math.max(e[1], bottom - 0.5)] : [top + 0.5, bottom - 0.5]);
     }
-    return { columns, rects: RecordingPath.rects.length };
+    return { columns, rects: RecordingPath.spans.length };
   }
 
   it.each([
@@ -114,6 +119,7 @@ describe('painting', () => {
         get(_t, prop) {
           if (prop === 'measureText') return () => ({ width: 10 });
           if (prop === 'createLinearGradient') return () => ({ addColorStop() {} });
+          if (prop === 'getTransform') return () => ({ a: 2 });
           return (..._args: unknown[]) => {
             calls.push(String(prop));
           };

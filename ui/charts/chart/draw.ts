@@ -126,7 +126,7 @@ export function paintScene(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame,
   ctx.clip();
   if (!f.compareMode) for (const b of p.bands) paintBand(ctx, f, b.upper, b.lower, b.color);
   if (p.volume) paintVolume(ctx, p, f, snap);
-  paintPrices(ctx, p, f, snap);
+  paintPrices(ctx, p, f, snap, crisp);
   if (f.compareMode) {
     p.compare.forEach((s, j) => {
       const cb = f.cBase[j];
@@ -230,6 +230,30 @@ export function paintPointer(ctx: CanvasRenderingContext2D, p: Prepared, f: Fram
   paintLegend(ctx, p, f, hover, o.mainLabel);
 }
 
+/** Device pixels per CSS pixel, as whole strokes: 1 on ordinary screens, 2 on high-density ones. */
+function hairlines(ctx: CanvasRenderingContext2D): number {
+  const a = typeof ctx.getTransform === 'function' ? ctx.getTransform().a : 1;
+  return Math.max(1, Math.round(a));
+}
+
+/**
+ * A vertical line one CSS pixel wide centred at x, as n strokes one device pixel wide each:
+ * the rasteriser's fastest case (a wider stroke costs many times as much).
+ */
+function vline(path: Path2D, x: number, top: number, bottom: number, n: number): void {
+  for (let j = 0; j < n; j++) {
+    const xx = x - 0.5 + (j + 0.5) / n;
+    path.moveTo(xx, top);
+    path.lineTo(xx, bottom);
+  }
+}
+
+function strokeLines(ctx: CanvasRenderingContext2D, path: Path2D, color: string, n: number): void {
+  ctx.lineWidth = 1 / n;
+  ctx.strokeStyle = color;
+  ctx.stroke(path);
+}
+
 function axisTag(
   ctx: CanvasRenderingContext2D,
   W: number,
@@ -278,7 +302,9 @@ export function strokeSeries(
     ctx.stroke();
     return;
   }
-  const half = Math.max(0.5, ctx.lineWidth / 2);
+  // Vertical strokes one pixel wide, lengthened by the rest of the line width.
+  const extra = Math.max(0, ctx.lineWidth - 1) / 2;
+  const n = hairlines(ctx);
   const path = new Path2D();
   let col = NaN;
   let lo = Infinity;
@@ -288,8 +314,7 @@ export function strokeSeries(
     if (col !== col || lo > hi) return;
     const ya = y(hi);
     const yb = y(lo);
-    const top = Math.min(ya, yb);
-    path.rect(col + 0.5 - half, top - half, 2 * half, Math.abs(ya - yb) + 2 * half);
+    vline(path, col + 0.5, Math.min(ya, yb) - extra - 0.5, Math.max(ya, yb) + extra + 0.5, n);
   };
   const breakLine = () => {
     flush();
@@ -321,8 +346,8 @@ export function strokeSeries(
       if (b.openEnd[k]) breakLine();
     }
     flush();
-    ctx.fillStyle = ctx.strokeStyle;
-    ctx.fill(path);
+    ctx.lineWidth = 1 / n;
+    ctx.stroke(path);
     return;
   }
   for (let i = i0; i <= i1; i++) {
@@ -343,8 +368,8 @@ export function strokeSeries(
     last = v;
   }
   flush();
-  ctx.fillStyle = ctx.strokeStyle;
-  ctx.fill(path);
+  ctx.lineWidth = 1 / n;
+  ctx.stroke(path);
 }
 
 function dotSeries(ctx: CanvasRenderingContext2D, f: Frame, s: Float64Array, r: number): void {
@@ -443,36 +468,43 @@ function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
   const maxV = range.max;
   if (!(maxV > 0)) return;
   const k = (0.18 * f.B) / maxV;
-  const w = Math.max(1, 0.7 * f.bw);
+  const B = f.B;
+  if (f.bw >= 1) {
+    // Separate rectangles are far cheaper to fill than one path of rectangles.
+    const w = Math.max(1, 0.7 * f.bw);
+    for (const rising of [true, false]) {
+      ctx.fillStyle = rising ? VOL_UP : VOL_DOWN;
+      for (let i = f.i0; i <= f.i1; i++) {
+        const vol = v[i];
+        if (!(vol > 0) || c[i] >= o[i] !== rising) continue;
+        const x = f.x(i);
+        const left = snap(x - w / 2);
+        const top = snap(B - vol * k);
+        ctx.fillRect(left, top, Math.max(snap(x + w / 2) - left, 1), B - top);
+      }
+    }
+    return;
+  }
+  // One column per pixel: the column's highest volume, coloured like that bar.
+  const n = hairlines(ctx);
   const up = new Path2D();
   const down = new Path2D();
-  if (f.bw >= 1) {
-    for (let i = f.i0; i <= f.i1; i++) {
-      const vol = v[i];
-      if (!(vol > 0)) continue;
-      const x = f.x(i);
-      const left = snap(x - w / 2);
-      const h = vol * k;
-      (c[i] >= o[i] ? up : down).rect(left, snap(f.B - h), Math.max(snap(x + w / 2) - left, 1), f.B - snap(f.B - h));
+  let col = NaN;
+  let bestUp = 0;
+  let bestDown = 0;
+  const emit = () => {
+    if (col !== col) return;
+    const best = Math.max(bestUp, bestDown);
+    if (best > 0) {
+      vline(bestUp >= bestDown ? up : down, col + 0.5, Math.min(B - 1, snap(B - best * k)), B, n);
     }
-  } else if (bucketSize(f.bw) > 0) {
-    // One column per pixel: the column's highest volume, coloured like that bar.
-    const size = bucketSize(f.bw);
+    bestUp = bestDown = 0;
+  };
+  const size = bucketSize(f.bw);
+  if (size > 0) {
     const split = volumeBySide(p);
     const ub = lineBuckets(split.up, size);
     const db = lineBuckets(split.down, size);
-    let col = NaN;
-    let bestUp = 0;
-    let bestDown = 0;
-    const emit = () => {
-      if (col !== col) return;
-      const best = Math.max(bestUp, bestDown);
-      if (best > 0) {
-        const h = best * k;
-        (bestUp >= bestDown ? up : down).rect(col, snap(f.B - h), 1, f.B - snap(f.B - h));
-      }
-      bestUp = bestDown = 0;
-    };
     const k1 = Math.floor(f.i1 / size);
     for (let kk = Math.floor(f.i0 / size); kk <= k1; kk++) {
       const cc = bucketColumn(kk, size, f.i0, f.i1, f.start, f.bw);
@@ -483,17 +515,7 @@ function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
       if (ub.hi[kk] > bestUp) bestUp = ub.hi[kk];
       if (db.hi[kk] > bestDown) bestDown = db.hi[kk];
     }
-    emit();
   } else {
-    // One column per pixel: the column's highest volume, coloured like that bar.
-    let col = NaN;
-    let best = -1;
-    const emit = () => {
-      if (best < 0) return;
-      const h = v[best] * k;
-      (c[best] >= o[best] ? up : down).rect(col, snap(f.B - h), 1, f.B - snap(f.B - h));
-      best = -1;
-    };
     for (let i = f.i0; i <= f.i1; i++) {
       const vol = v[i];
       if (!(vol > 0)) continue;
@@ -502,17 +524,23 @@ function paintVolume(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
         emit();
         col = cc;
       }
-      if (best < 0 || vol > v[best]) best = i;
+      if (c[i] >= o[i]) {
+        if (vol > bestUp) bestUp = vol;
+      } else if (vol > bestDown) bestDown = vol;
     }
-    emit();
   }
-  ctx.fillStyle = VOL_UP;
-  ctx.fill(up);
-  ctx.fillStyle = VOL_DOWN;
-  ctx.fill(down);
+  emit();
+  strokeLines(ctx, up, VOL_UP, n);
+  strokeLines(ctx, down, VOL_DOWN, n);
 }
 
-function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap: (v: number) => number): void {
+function paintPrices(
+  ctx: CanvasRenderingContext2D,
+  p: Prepared,
+  f: Frame,
+  snap: (v: number) => number,
+  crisp: (v: number) => number,
+): void {
   const d = p.display;
   if (f.compareMode || p.mode === 'line' || p.mode === 'area') {
     const base = f.base;
@@ -547,8 +575,15 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
     return;
   }
   const { o, h, l, c } = d;
+  // Wicks (and sub-pixel columns) as vertical strokes one pixel wide, bodies as rectangles:
+  // both far cheaper to rasterise than one path of rectangles.
+  const n = hairlines(ctx);
   const upWicks = new Path2D();
   const downWicks = new Path2D();
+  const strokeWicks = () => {
+    strokeLines(ctx, upWicks, th.up, n);
+    strokeLines(ctx, downWicks, th.down, n);
+  };
   if (f.bw < 1) {
     // One low-high column per pixel in each colour.
     let col = NaN;
@@ -556,16 +591,14 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
     let uHi = -Infinity;
     let dLo = Infinity;
     let dHi = -Infinity;
+    const span = (path: Path2D, lo: number, hi: number) => {
+      const top = snap(f.y(hi));
+      vline(path, col + 0.5, top, Math.max(top + 1, snap(f.y(lo))), n);
+    };
     const emit = () => {
       if (col !== col) return;
-      if (uHi >= uLo) {
-        const top = snap(f.y(uHi));
-        upWicks.rect(col, top, 1, Math.max(1, snap(f.y(uLo)) - top));
-      }
-      if (dHi >= dLo) {
-        const top = snap(f.y(dHi));
-        downWicks.rect(col, top, 1, Math.max(1, snap(f.y(dLo)) - top));
-      }
+      if (uHi >= uLo) span(upWicks, uLo, uHi);
+      if (dHi >= dLo) span(downWicks, dLo, dHi);
       uLo = dLo = Infinity;
       uHi = dHi = -Infinity;
     };
@@ -600,58 +633,47 @@ function paintPrices(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, snap:
       }
     }
     emit();
-    ctx.fillStyle = th.up;
-    ctx.fill(upWicks);
-    ctx.fillStyle = th.down;
-    ctx.fill(downWicks);
+    strokeWicks();
     return;
   }
-  const upBodies = new Path2D();
-  const downBodies = new Path2D();
   const hollow = p.mode === 'hollow';
   const bar = p.mode === 'bar';
   const bodyW = Math.max(1, 0.68 * f.bw);
   const tick = Math.max(2, 0.35 * f.bw);
   for (let i = f.i0; i <= f.i1; i++) {
-    const x = f.x(i);
-    const isUp = c[i] >= o[i];
-    const wl = snap(x - 0.5);
+    const x = snap(f.x(i) - 0.5) + 0.5;
     const top = snap(f.y(h[i]));
-    (isUp ? upWicks : downWicks).rect(wl, top, 1, Math.max(1, snap(f.y(l[i])) - top));
-    const yo = snap(f.y(o[i]));
-    const yc = snap(f.y(c[i]));
-    if (bar) {
-      const target = isUp ? upWicks : downWicks;
-      target.rect(snap(x - tick), yo - 0.5, snap(x) - snap(x - tick), 1);
-      target.rect(wl, yc - 0.5, snap(x + tick) - wl, 1);
-      continue;
+    vline(c[i] >= o[i] ? upWicks : downWicks, x, top, Math.max(top + 1, snap(f.y(l[i]))), n);
+  }
+  if (!bar) strokeWicks();
+  for (const rising of [true, false]) {
+    ctx.fillStyle = rising ? th.up : th.down;
+    for (let i = f.i0; i <= f.i1; i++) {
+      if (c[i] >= o[i] !== rising) continue;
+      const x = f.x(i);
+      const yo = snap(f.y(o[i]));
+      const yc = snap(f.y(c[i]));
+      if (bar) {
+        const wl = snap(x - 0.5);
+        ctx.fillRect(snap(x - tick), yo - 0.5, wl - snap(x - tick), 1);
+        ctx.fillRect(wl + 1, yc - 0.5, snap(x + tick) - wl - 1, 1);
+        continue;
+      }
+      const left = snap(x - bodyW / 2);
+      const w = Math.max(1, snap(x + bodyW / 2) - left);
+      const bt = Math.min(yo, yc);
+      const bh = Math.max(1, Math.abs(yo - yc));
+      if (hollow && rising) {
+        ctx.fillStyle = th.bg;
+        ctx.fillRect(left, bt, w, bh);
+        ctx.strokeStyle = th.up;
+        ctx.lineWidth = 1;
+        ctx.strokeRect(left + 0.5, bt + 0.5, Math.max(0, w - 1), Math.max(0, bh - 1));
+        ctx.fillStyle = th.up;
+      } else ctx.fillRect(left, bt, w, bh);
     }
-    const left = snap(x - bodyW / 2);
-    const w = Math.max(1, snap(x + bodyW / 2) - left);
-    const bt = Math.min(yo, yc);
-    const bh = Math.max(1, Math.abs(yo - yc));
-    (isUp ? upBodies : downBodies).rect(left, bt, w, bh);
   }
-  ctx.fillStyle = th.up;
-  ctx.fill(upWicks);
-  ctx.fillStyle = th.down;
-  ctx.fill(downWicks);
-  if (bar) return;
-  ctx.fillStyle = th.down;
-  ctx.fill(downBodies);
-  if (hollow) {
-    ctx.fillStyle = th.bg;
-    ctx.fill(upBodies);
-    ctx.save();
-    ctx.clip(upBodies);
-    ctx.strokeStyle = th.up;
-    ctx.lineWidth = 2;
-    ctx.stroke(upBodies);
-    ctx.restore();
-  } else {
-    ctx.fillStyle = th.up;
-    ctx.fill(upBodies);
-  }
+  if (bar) strokeWicks();
 }
 
 /** The points of a line through a series, reduced per pixel column below one pixel per bar. */
@@ -813,26 +835,30 @@ function paintPane(
   if (pp.hist) {
     const hs = pp.hist;
     const y0 = sc.y(0);
-    const w = Math.max(1, 0.6 * f.bw);
-    const pos = new Path2D();
-    const neg = new Path2D();
     if (f.bw >= 1) {
-      for (let i = f.i0; i <= f.i1; i++) {
-        const v = hs[i];
-        if (v !== v) continue;
-        const x = f.x(i);
-        const yv = sc.y(v);
-        const left = snap(x - w / 2);
-        (v >= 0 ? pos : neg).rect(left, Math.min(y0, yv), Math.max(1, snap(x + w / 2) - left), Math.abs(yv - y0));
+      const w = Math.max(1, 0.6 * f.bw);
+      for (const positive of [true, false]) {
+        ctx.fillStyle = positive ? 'rgba(157,184,159,0.5)' : 'rgba(196,135,122,0.5)';
+        for (let i = f.i0; i <= f.i1; i++) {
+          const v = hs[i];
+          if (v !== v || v >= 0 !== positive) continue;
+          const x = f.x(i);
+          const yv = sc.y(v);
+          const left = snap(x - w / 2);
+          ctx.fillRect(left, Math.min(y0, yv), Math.max(1, snap(x + w / 2) - left), Math.abs(yv - y0));
+        }
       }
     } else {
+      const n = hairlines(ctx);
+      const pos = new Path2D();
+      const neg = new Path2D();
       let col = NaN;
       let hi = 0;
       let lo = 0;
       const emit = () => {
         if (col !== col) return;
-        if (hi > 0) pos.rect(col, sc.y(hi), 1, y0 - sc.y(hi));
-        if (lo < 0) neg.rect(col, y0, 1, sc.y(lo) - y0);
+        if (hi > 0) vline(pos, col + 0.5, sc.y(hi), y0, n);
+        if (lo < 0) vline(neg, col + 0.5, y0, sc.y(lo), n);
         hi = lo = 0;
       };
       const size = bucketSize(f.bw);
@@ -861,11 +887,9 @@ function paintPane(
         if (v < lo) lo = v;
       }
       emit();
+      strokeLines(ctx, pos, 'rgba(157,184,159,0.5)', n);
+      strokeLines(ctx, neg, 'rgba(196,135,122,0.5)', n);
     }
-    ctx.fillStyle = 'rgba(157,184,159,0.5)';
-    ctx.fill(pos);
-    ctx.fillStyle = 'rgba(196,135,122,0.5)';
-    ctx.fill(neg);
   }
   ctx.lineWidth = 1.2;
   pane.lines.forEach((line, k) => {

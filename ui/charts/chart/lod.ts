@@ -107,7 +107,7 @@ export function rangeMinMax(s: Float64Array, i0: number, i1: number, acc: { min:
   const size = 64;
   let min = acc.min;
   let max = acc.max;
-  if (i1 - i0 < 4 * size) {
+  if (i1 - i0 < 4096) {
     for (let i = i0; i <= i1; i++) {
       const v = s[i];
       if (v < min) min = v;

@@ -25,10 +25,13 @@ export function toNumeric(s: Series, length: number): Float64Array {
   let a = numeric.get(s);
   if (!a || a.length !== length) {
     a = new Float64Array(length);
-    for (let i = 0; i < length; i++) {
-      const v = i < s.length ? s[i] : null;
-      a[i] = v == null || !Number.isFinite(v) ? NaN : v;
+    const m = Math.min(length, s.length);
+    for (let i = 0; i < m; i++) {
+      const v = s[i];
+      // v − v is 0 exactly for finite numbers (NaN for NaN and ±Infinity).
+      a[i] = v !== null && v !== undefined && v - v === 0 ? v : NaN;
     }
+    a.fill(NaN, m);
     numeric.set(s, a);
   }
   return a;
@@ -46,24 +49,23 @@ export interface Bars {
 
 function toBars(candles: readonly Candle[]): Bars {
   const n = candles.length;
-  const bars = {
-    t: new Float64Array(n),
-    o: new Float64Array(n),
-    h: new Float64Array(n),
-    l: new Float64Array(n),
-    c: new Float64Array(n),
-    v: new Float64Array(n),
-  };
+  const t = new Float64Array(n);
+  const o = new Float64Array(n);
+  const h = new Float64Array(n);
+  const l = new Float64Array(n);
+  const c = new Float64Array(n);
+  const v = new Float64Array(n);
   for (let i = 0; i < n; i++) {
     const k = candles[i];
-    bars.t[i] = k.t;
-    bars.o[i] = k.o;
-    bars.h[i] = k.h;
-    bars.l[i] = k.l;
-    bars.c[i] = k.c;
-    bars.v[i] = k.v ?? 0;
+    t[i] = k.t;
+    o[i] = k.o;
+    h[i] = k.h;
+    l[i] = k.l;
+    c[i] = k.c;
+    const vol = k.v;
+    v[i] = vol === undefined ? 0 : vol;
   }
-  return bars;
+  return { t, o, h, l, c, v };
 }
 
 export interface PreparedOverlay {
