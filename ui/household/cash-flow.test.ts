@@ -116,7 +116,8 @@ describe('layoutCashFlow', () => {
         ...doc,
         categories: [...doc.categories, ...cats],
         transactions: [
-          tx({ type: 'income', amount: 7350, date: '2024-07-25', accountId: 'chk', categoryId: 'lohn' }),
+          // What is left (3518) is larger than the largest expense, so its node comes first but its link last.
+          tx({ type: 'income', amount: 9000, date: '2024-07-25', accountId: 'chk', categoryId: 'lohn' }),
           tx({ type: 'income', amount: 834, date: '2024-07-20', accountId: 'chk' }),
           tx({ type: 'transfer', amount: 1000, date: '2024-07-03', accountId: 'chk', toAccountId: 'sav' }),
           tx({ type: 'transfer', amount: 587, date: '2024-07-03', accountId: 'chk', toAccountId: 'pen' }),
