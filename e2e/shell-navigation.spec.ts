@@ -85,17 +85,37 @@ test('both editions: trees, every page shows content or an honest placeholder, e
   await shell.go('calendar');
   await shell.switchEdition('PRIVAT');
   await expect(shell.content).toHaveAttribute('data-page', 'start');
-  expect(errors).toEqual([]);
-});
-
-test('layout width follows the edition and the page', async ({ page }) => {
-  const shell = new ShellPage(page);
-  await shell.open();
-  await shell.loadSample();
+  // In the private edition only the wealth-like pages are wide.
   await shell.go('wealth');
   await expect(shell.content.locator('.page')).toHaveClass(/wide/);
   await shell.go('report');
   await expect(shell.content.locator('.page')).toHaveClass(/narrow/);
-  await shell.switchEdition('BUSINESS');
+  expect(errors).toEqual([]);
+});
+
+test('signed in: the edition is a fixed label, the start page offers no other edition, cloud status', async ({ page }) => {
+  const shell = new ShellPage(page);
+  await page.addInitScript(() => {
+    localStorage.setItem(
+      'orlan-data',
+      JSON.stringify({
+        version: 3,
+        accounts: [],
+        transactions: [],
+        settings: { currency: 'CHF', userName: 'Anna', edition: 'business' },
+        device: { storage: 'cloud', cloudVersion: 1, dirty: false, account: { email: 'anna@example.ch' } },
+      }),
+    );
+  });
+  await shell.open();
+  await expect(shell.sidebar.locator('.edition-tab')).toHaveCount(1);
+  await expect(shell.sidebar.locator('.edition-tab')).toHaveText('BUSINESS');
+  await expect(shell.sidebar.locator('.edition-tab')).toHaveAttribute('title', 'Zum Wechseln der Edition abmelden');
+  await expect(shell.content.getByTestId('edition-card')).toHaveCount(0);
+  await expect(shell.content.getByRole('heading', { level: 1 })).toHaveText(/, Anna$/);
+  await expect(shell.navItem('account')).toHaveText('Konto');
+  await expect(shell.sidebar.getByTestId('storage-status')).toHaveText('Cloud verschlüsselt');
+  // The wide layout belongs to the business edition whatever the page.
+  await shell.go('calendar');
   await expect(shell.content.locator('.page')).toHaveClass(/wide/);
 });

@@ -112,3 +112,18 @@ test('"Beispieldaten laden" replaces the document after confirming; name and cur
   await shell.go('start');
   await expect(shell.content.getByRole('heading', { level: 1 })).toHaveText(/^Guten (Morgen|Tag|Abend), Anna$/);
 });
+
+test('choosing a language stores it in the document and starts the interface again in that language', async ({ page }) => {
+  const shell = new ShellPage(page);
+  const settings = new SettingsPage(page, shell);
+  await shell.open();
+  await shell.startFresh();
+  await settings.open();
+  await Promise.all([page.waitForEvent('load'), page.getByTestId('language').selectOption('fr')]);
+  await expect(shell.navItem('settings')).toHaveText('Paramètres');
+  await expect(page.locator('html')).toHaveAttribute('lang', 'fr');
+  await shell.go('settings');
+  await expect(page.getByTestId('language')).toHaveValue('fr');
+  const doc = JSON.parse((await page.evaluate(() => localStorage.getItem('orlan-data'))) ?? '{}') as Backup;
+  expect((doc.settings as { language?: string }).language).toBe('fr');
+});

@@ -108,6 +108,36 @@ describe('layoutCashFlow', () => {
     for (const l of layout.links) expect(l.path).toMatch(/^M[\d.,-]+C/);
   });
 
+  it('lets no two ribbons cross at the hub', () => {
+    const amounts = [1980, 680, 650, 429, 285, 265, 253, 187];
+    const cats = amounts.map((_, i) => ({ id: `c${i}`, name: `K${i}`, kind: 'expense', icon: 'tag' }));
+    const stats = monthStats(
+      {
+        ...doc,
+        categories: [...doc.categories, ...cats],
+        transactions: [
+          // What is left (3518) is larger than the largest expense, so its node comes first but its link last.
+          tx({ type: 'income', amount: 9000, date: '2024-07-25', accountId: 'chk', categoryId: 'lohn' }),
+          tx({ type: 'income', amount: 834, date: '2024-07-20', accountId: 'chk' }),
+          tx({ type: 'transfer', amount: 1000, date: '2024-07-03', accountId: 'chk', toAccountId: 'sav' }),
+          tx({ type: 'transfer', amount: 587, date: '2024-07-03', accountId: 'chk', toAccountId: 'pen' }),
+          ...amounts.map((amount, i) => tx({ type: 'expense', amount, date: '2024-07-05', accountId: 'chk', categoryId: `c${i}` })),
+        ],
+      },
+      '2024-07',
+    );
+    const layout = layoutCashFlow(cashFlowModel(stats), 1000);
+    if (!layout) throw new Error('no layout');
+    const y0 = new Map(layout.nodes.map((n) => [n.id, n.y0]));
+    // Where a ribbon meets the hub: the first point of its path when it leaves, the last when it arrives.
+    const points = (path: string) => [...path.matchAll(/(-?[\d.]+),(-?[\d.]+)/g)].map((m) => Number(m[2]));
+    const out = layout.links.filter((l) => l.source === 'hub');
+    const inn = layout.links.filter((l) => l.target === 'hub');
+    const order = <T,>(list: T[], key: (x: T) => number) => [...list].sort((a, b) => key(a) - key(b));
+    expect(order(out, (l) => points(l.path)[0]).map((l) => l.target)).toEqual(order(out, (l) => y0.get(l.target) ?? 0).map((l) => l.target));
+    expect(order(inn, (l) => points(l.path).at(-1) ?? 0).map((l) => l.source)).toEqual(order(inn, (l) => y0.get(l.source) ?? 0).map((l) => l.source));
+  });
+
   it('keeps a narrow container at the minimum drawing width and grows with many nodes', () => {
     const flow = cashFlowModel(monthStats(doc, '2024-05'));
     const layout = layoutCashFlow(flow, 300);

@@ -134,6 +134,13 @@ export function layoutCashFlow(flow: CashFlow, width = 800): FlowLayout | null {
       [Math.max(width - 220, 410), height - 6],
     ]);
   const graph = layout({ nodes, links } as { nodes: SNode[]; links: SLink[] });
+  // Ribbons leave and enter each node in the order of the nodes at their other end, so they do not cross.
+  const top = (n: SNode | string | number) => (typeof n === 'object' ? (n.y0 ?? 0) : 0);
+  for (const n of graph.nodes) {
+    n.sourceLinks?.sort((a, b) => top(a.target) - top(b.target));
+    n.targetLinks?.sort((a, b) => top(a.source) - top(b.source));
+  }
+  layout.update(graph);
   const path = sankeyLinkHorizontal<FlowNode, { value: number }>();
   return {
     width,

@@ -7,15 +7,12 @@ import { EditorHost } from './editor-host';
 import { useEditor } from './editor-store';
 import { isWidePage, pageTitle } from './navigation';
 import { PagePlaceholder } from './placeholder';
-import { pageComponent } from './registry';
+import { overlays, pageComponent, runStartups } from './registry';
 import { Sidebar } from './sidebar';
 import StartPage from './start-page';
 import { Welcome } from './welcome';
 import { Toasts } from './toasts';
 import { WindowControls } from './window-controls';
-
-/** Work the shell runs once the document is loaded (cloud sync, price-alert checker). */
-export const afterInit: (() => void)[] = [];
 
 function Content() {
   const page = useAppStore((s) => s.page);
@@ -65,7 +62,7 @@ export function Shell() {
       .getState()
       .init()
       .then(() => {
-        if (!cancelled) for (const start of afterInit) start();
+        if (!cancelled) runStartups();
       });
     return () => {
       cancelled = true;
@@ -83,6 +80,11 @@ export function Shell() {
       )}
       {isHost && <WindowControls bare={!showApp} />}
       <EditorHost />
+      {overlays.map((Overlay, i) => (
+        <Suspense key={i} fallback={null}>
+          <Overlay />
+        </Suspense>
+      ))}
       <ChoiceDialog />
       <Toasts />
     </>

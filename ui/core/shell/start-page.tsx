@@ -1,12 +1,9 @@
 import { Suspense } from 'react';
 import { PageHeader } from '../kit';
 import { useAppStore } from '../store';
+import { greeting } from './greeting';
 import { BlockPlaceholder } from './placeholder';
 import { startContent } from './registry';
-
-export function greeting(hour: number): string {
-  return hour < 11 ? 'Guten Morgen' : hour < 18 ? 'Guten Tag' : 'Guten Abend';
-}
 
 export default function StartPage() {
   const edition = useAppStore((s) => s.settings.edition);

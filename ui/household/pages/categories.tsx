@@ -44,7 +44,9 @@ export default function CategoriesPage() {
                     <button key={c.id} type="button" className="hh-list-row" onClick={() => useEditor.getState().edit('category', c)}>
                       <HouseholdIcon name={c.icon} />
                       <span className="hh-tx-main">
-                        <span className="hh-tx-title">{c.name}</span>
+                        <span className="hh-tx-title" translate="no">
+                          {c.name}
+                        </span>
                       </span>
                       <span className="muted hh-count">{n > 0 ? tr('{0} Buchungen', n) : ''}</span>
                     </button>
