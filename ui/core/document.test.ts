@@ -172,7 +172,7 @@ describe('normalizeDocument', () => {
         expect(normalizeDocument(once)).toEqual(once);
         expect(normalizeDocument(JSON.parse(JSON.stringify(once)))).toEqual(JSON.parse(JSON.stringify(once)));
       }),
-      { numRuns: 300 },
+      { numRuns: 300, seed: 20261213 }, // a fixed seed keeps CI repeatable; raise numRuns and drop the seed to explore
     );
   }, 60_000);
 });
