@@ -13,6 +13,7 @@ export function NumberField({
   onValue,
   percent = false,
   decimals = 2,
+  emptyValue,
   testId,
 }: {
   label: string;
@@ -22,6 +23,8 @@ export function NumberField({
   onValue: (value: number | undefined) => void;
   percent?: boolean;
   decimals?: number;
+  /** What the store holds when the field is blank or unreadable (a default such as 65). */
+  emptyValue?: number;
   testId?: string;
 }) {
   const [text, setText] = useState(() => fieldText(value, percent, decimals));
@@ -46,7 +49,8 @@ export function NumberField({
           onChange={(e) => {
             setText(e.target.value);
             const next = fieldValue(readTyped(e.target.value), percent);
-            own.current = next;
+            // The stored default of a cleared field must not replace the text being typed.
+            own.current = next ?? emptyValue;
             onValue(next);
           }}
         />

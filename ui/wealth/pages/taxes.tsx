@@ -10,7 +10,7 @@ import type { PensionProfile } from '../../core/types';
 import { accountBalances } from '../../household/balances';
 import { NumberField } from '../number-field';
 import { percent, whole } from '../numbers';
-import { pillar3aBalance, pillar3aFigures, pillar3aMaximum, pillar3aPaid, projection } from '../pension';
+import { DEFAULT_RETIREMENT_AGE, pillar3aBalance, pillar3aFigures, pillar3aMaximum, pillar3aPaid, projection } from '../pension';
 import { plainDecimal } from '../../portfolio/entry-forms';
 import {
   bookingFigures,
@@ -65,7 +65,8 @@ function PillarsTab() {
             label="Pensionierung mit"
             suffix="Jahren"
             value={pension.retirementAge}
-            onValue={(v) => update({ retirementAge: v ?? 65 })}
+            emptyValue={DEFAULT_RETIREMENT_AGE}
+            onValue={(v) => update({ retirementAge: v ?? DEFAULT_RETIREMENT_AGE })}
             testId="in-retire"
           />
           <NumberField label="AHV-Rente / Monat" hint="laut Auszug oder Schätzung" value={pension.ahvPensionMonthly} onValue={set('ahvPensionMonthly')} />
