@@ -2,6 +2,7 @@
 // wealth page, taxes and pension, the depot with rebalancing, and the calculators. Figures that
 // depend on the sample's random bookings are summed here from the document the page stored.
 import { expect, test, type Page } from '@playwright/test';
+import { readFile } from 'node:fs/promises';
 
 const shots = process.env.KESTREL_SHOTS ?? '/tmp';
 
@@ -122,6 +123,20 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await page.getByRole('tab', { name: 'Steuererklärung' }).click();
   await expect(page.getByText(/Unterlagen · \d+ von 12 bereit/)).toBeVisible();
   await page.screenshot({ path: `${shots}/wealth-taxes-return.png`, fullPage: true });
+  // This year's securities list as CSV: the six listed securities, the option and the private fund.
+  const year = new Date().getFullYear();
+  await page.getByTestId('tax-year').selectOption(String(year));
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'CSV exportieren' }).click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe(`wertschriften-${year}.csv`);
+  const csv = await readFile((await file.path())!, 'utf8');
+  const lines = csv.split('\n');
+  expect(lines[0]).toBe('Valor/Symbol;Bezeichnung;Währung;Anzahl per 31.12.');
+  expect(lines).toContain('NESN.SW;"Nestlé SA";CHF;40');
+  expect(lines).toContain('BTC-USD.CC;"Bitcoin";USD;0.12');
+  expect(lines).toHaveLength(9);
+  await expect(page.getByText('Wertschriftenverzeichnis gespeichert')).toBeVisible();
   await nav(page, 'Übersicht');
   await expect(page.getByTestId('home-3a-open')).toContainText('15’200');
 
