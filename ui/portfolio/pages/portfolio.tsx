@@ -1,4 +1,5 @@
-// The recorded positions with their cost-basis figures, and the entry dialogs.
+// The portfolio page: in the private edition the depot; in the business edition the recorded
+// positions with their cost-basis figures and the entry dialogs.
 import { useState } from 'react';
 import { formatAmount, formatPrice, formatQuantity } from '../../core/format';
 import { Button, EmptyState, PageHeader, Section } from '../../core/kit';
@@ -9,12 +10,18 @@ import { costBasis } from '../cost-basis';
 import { ManualPositionForm } from '../dialogs/manual-position-form';
 import { PositionTxForm } from '../dialogs/position-tx-form';
 import { isListedPosition, isManualPosition } from '../position-kinds';
+import { PrivateDepot } from '../../wealth/depot-view';
 import './portfolio.css';
 
 type Instrument = Pick<Position, 'symbol' | 'name' | 'type' | 'currency'>;
 type Dialog = { kind: 'tx'; instrument: Instrument } | { kind: 'manual'; edit?: Position } | null;
 
 export default function PortfolioPage() {
+  const business = useAppStore((s) => s.settings.edition === 'business');
+  return business ? <PositionsList /> : <PrivateDepot />;
+}
+
+function PositionsList() {
   const positions = useAppStore((s) => s.positions);
   const [dialog, setDialog] = useState<Dialog>(null);
   const [lastTx, setLastTx] = useState<Instrument>({ symbol: '', name: '', type: '', currency: 'CHF' });

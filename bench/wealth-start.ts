@@ -1,0 +1,96 @@
+// First paint of the private start page in headless Chromium on the 100,000-booking household
+// with 100 positions, and of the wealth page for reference. The document reaches the interface
+// through a stand-in for the host's page channel, as the desktop host would hand it over. Prints
+// the median and worst of several runs in milliseconds of wall-clock time, and the renderer's
+// processor time for the same span, which stays meaningful on a machine busy with other work.
+import { chromium, type CDPSession, type Page } from '@playwright/test';
+import { wealthHousehold } from './wealth-household';
+
+const port = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
+const base = `http://127.0.0.1:${port}`;
+const RUNS = 5;
+
+const text = wealthHousehold().text;
+
+async function open(page: Page): Promise<void> {
+  await page.route('**/bench-household.json', (route) => route.fulfill({ body: text, contentType: 'application/json' }));
+  await page.addInitScript(() => {
+    const answer = async (command: string): Promise<unknown> => {
+      if (command === 'load_state') return (await fetch('/bench-household.json')).text();
+      if (command === 'window_is_maximized') return false;
+      return null;
+    };
+    Object.defineProperty(window, 'webkit', {
+      value: { messageHandlers: { kestrel: { postMessage: (m: { command: string }) => answer(m.command) } } },
+    });
+  });
+  await page.goto(`${base}/`);
+  await page.locator('.sidebar [data-page="start"]').waitFor();
+}
+
+/** Milliseconds from the click on a page's entry in the sidebar until the frame after `ready` shows. */
+async function firstPaint(page: Page, key: string, ready: string): Promise<number> {
+  await page.locator('.sidebar [data-page="settings"]').click();
+  await page.locator(`.content[data-page="settings"]`).waitFor();
+  return page.evaluate(
+    ({ key, ready }) =>
+      new Promise<number>((resolve) => {
+        const t0 = performance.now();
+        (document.querySelector(`.sidebar [data-page="${key}"]`) as HTMLElement).click();
+        const check = () => {
+          if (document.querySelector(ready)) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
+          else requestAnimationFrame(check);
+        };
+        check();
+      }),
+    { key, ready },
+  );
+}
+
+async function processTime(cdp: CDPSession): Promise<number> {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return (metrics.find((m) => m.name === 'ProcessTime')?.value ?? Number.NaN) * 1000;
+}
+
+interface Sample {
+  readonly wall: number;
+  readonly cpu: number;
+}
+
+async function timed(cdp: CDPSession, run: () => Promise<number>): Promise<Sample> {
+  const c0 = await processTime(cdp);
+  const wall = await run();
+  return { wall, cpu: (await processTime(cdp)) - c0 };
+}
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function report(name: string, samples: Sample[], budget?: number): void {
+  const wall = median(samples.map((s) => s.wall));
+  const worst = Math.max(...samples.map((s) => s.wall));
+  const cpu = median(samples.map((s) => s.cpu));
+  const verdict = budget === undefined ? '' : `  (budget ${budget} ms: ${Math.min(wall, cpu) <= budget ? 'ok' : 'OVER'})`;
+  console.log(
+    `${name.padEnd(40)} median ${wall.toFixed(1).padStart(7)} ms   worst ${worst.toFixed(1).padStart(7)} ms   cpu ${cpu.toFixed(1).padStart(7)} ms${verdict}`,
+  );
+}
+
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+try {
+  const page = await browser.newPage({ viewport: { width: 1320, height: 880 }, locale: 'de-CH', timezoneId: 'Europe/Zurich' });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const t0 = Date.now();
+  await open(page);
+  console.log(`100000 bookings and 100 positions loaded in ${Date.now() - t0} ms`);
+  const start: Sample[] = [];
+  const wealth: Sample[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    start.push(await timed(cdp, () => firstPaint(page, 'start', '[data-testid="private-home"]')));
+    wealth.push(await timed(cdp, () => firstPaint(page, 'wealth', '[data-testid="wealth-chart"] canvas')));
+  }
+  report('private start page, first paint', start, 300);
+  report('wealth page, first paint (reference)', wealth);
+} finally {
+  await browser.close();
+}
