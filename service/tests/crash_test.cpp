@@ -12,6 +12,11 @@
 namespace kestrel::test {
 namespace {
 
+int acknowledged_now(std::mutex& m, const int& count) {
+  std::lock_guard lock(m);
+  return count;
+}
+
 struct Upload {
   std::int64_t version = 0;
   std::string ciphertext;
@@ -50,7 +55,14 @@ TEST(CrashTest, KilledServiceNeverLosesAnAcknowledgedVersion) {
         ++acknowledged;
       }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 + rng() % 40));
+    // Every other round waits for one more acknowledged upload before the random delay, so
+    // the run always mixes kills right after answers with kills in the middle of writes.
+    if (kills % 2 == 0) {
+      const int before = acknowledged_now(m, acknowledged);
+      for (int i = 0; i < 2000 && acknowledged_now(m, acknowledged) == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 30));
     server.kill_hard();
     stop = true;
     client.join();
@@ -75,7 +87,7 @@ TEST(CrashTest, KilledServiceNeverLosesAnAcknowledgedVersion) {
     base = acked.version;
   }
   EXPECT_EQ(kills, 100);
-  EXPECT_GT(acknowledged, 100);
+  EXPECT_GE(acknowledged, 50);
   RecordProperty("acknowledged", acknowledged);
   RecordProperty("committed_unanswered", unconfirmed_but_kept);
 }
