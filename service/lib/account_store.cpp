@@ -215,8 +215,10 @@ Result<IssuedCode> AccountStore::resend(const std::string& challenge_id, std::in
   if (wrong_tries >= rules_.code_max_wrong_tries) return fail(429, msg::kTooManyTries);
   const std::int64_t wait_ms = sent_at + rules_.resend_interval_ms - now;
   if (wait_ms > 0) {
-    Failure f = fail(429, msg::fill(msg::kResendTooSoon, std::to_string((wait_ms + 999) / 1000)));
-    f.extra["retryAfter"] = (wait_ms + 999) / 1000;
+    const std::int64_t seconds = (wait_ms + 999) / 1000;
+    Failure f = fail(429, seconds == 1 ? std::string(msg::kResendTooSoonOne)
+                                       : msg::fill(msg::kResendTooSoon, std::to_string(seconds)));
+    f.extra["retryAfter"] = seconds;
     return f;
   }
   auto issued = issue_code(*w, challenge_id, now);

@@ -29,6 +29,8 @@ inline constexpr const char* kTooManyTries =
     "Zu viele falsche Versuche. Bitte melden Sie sich erneut an.";
 inline constexpr const char* kResendTooSoon =
     "Bitte warten Sie noch {0} Sekunden, bevor Sie einen neuen Code anfordern.";
+inline constexpr const char* kResendTooSoonOne =
+    "Bitte warten Sie noch 1 Sekunde, bevor Sie einen neuen Code anfordern.";
 inline constexpr const char* kMailFailed =
     "Die E-Mail mit dem Code konnte nicht versendet werden. Bitte versuchen Sie es erneut.";
 inline constexpr const char* kNoVault = "Keine Cloud-Daten vorhanden.";

@@ -1,0 +1,120 @@
+// What every route shares: CORS for the interface's origins, HTTPS, the command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "harness.h"
+
+namespace kestrel::test {
+namespace {
+
+std::string run_command(const std::string& command, int& exit_code) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = ::pclose(p);
+  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(CorsTest, PreflightAndAnswersNameOnlyTheInterfaceOrigins) {
+  TempDir dir;
+  Server server(dir.path() + "/data");
+  const Account a = sign_up(server, "quinn@example.ch");
+  struct Case {
+    std::string origin;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"kestrel://app", true},         {"http://127.0.0.1:47820", true},
+      {"http://127.0.0.1:5173", true}, {"http://localhost:4173", true},
+      {"https://evil.example", false}, {"http://127.0.0.1.evil.example:80", false},
+      {"http://localhost", false},     {"null", false},
+      {"kestrel://app.evil", false},   {"http://127.0.0.1:47820/x", false},
+  };
+  for (const auto& c : cases) {
+    const Reply pre =
+        server.call("OPTIONS", "/vault", std::nullopt, "",
+                    {{"Origin", c.origin},
+                     {"Access-Control-Request-Method", "PUT"},
+                     {"Access-Control-Request-Headers", "authorization,content-type"}});
+    EXPECT_EQ(pre.status, 204) << c.origin;
+    if (c.allowed) {
+      EXPECT_EQ(pre.header("Access-Control-Allow-Origin"), c.origin);
+      for (const char* m : {"GET", "POST", "PUT", "DELETE"})
+        EXPECT_NE(pre.header("Access-Control-Allow-Methods").find(m), std::string::npos) << m;
+      EXPECT_NE(pre.header("Access-Control-Allow-Headers").find("Authorization"),
+                std::string::npos);
+      EXPECT_NE(pre.header("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    } else {
+      EXPECT_EQ(pre.header("Access-Control-Allow-Origin"), "") << c.origin;
+    }
+    // Real answers, successes and errors alike, carry the same permission.
+    for (const std::string& token : {a.token, std::string()}) {
+      const Reply r = server.call("GET", "/me", std::nullopt, token, {{"Origin", c.origin}});
+      EXPECT_EQ(r.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "") << c.origin;
+    }
+  }
+}
+
+TEST(TlsTest, ServesHttpsWithASelfSignedCertificate) {
+  TempDir dir;
+  const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+  int code = 0;
+  run_command(
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "
+      "/CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+          key + " -out " + cert + " 2>&1",
+      code);
+  ASSERT_EQ(code, 0);
+  Server server(dir.path() + "/data", ServerOptions{"", cert, key, {}});
+  EXPECT_NE(server.log().find("listening on https://127.0.0.1:"), std::string::npos);
+
+  // The client checks the certificate against the one we made.
+  const Account a = sign_up(server, "rosa@example.ch");
+  ASSERT_FALSE(a.token.empty());
+  ASSERT_EQ(server.call("PUT", "/vault", vault_body(0), a.token).status, 200);
+  EXPECT_EQ(server.call("GET", "/vault", std::nullopt, a.token).body["version"], 1);
+
+  // Plain HTTP gets no answer from the TLS listener.
+  httplib::Client plain("127.0.0.1", server.port());
+  plain.set_read_timeout(5, 0);
+  EXPECT_FALSE(plain.Get("/me"));
+}
+
+TEST(CommandLineTest, HelpOptionsAndDefaults) {
+  int code = 0;
+  const std::string help = run_command(std::string(KESTREL_SERVICE_BIN) + " --help", code);
+  EXPECT_EQ(code, 0);
+  for (const char* option : {"--listen", "--data-dir", "--outbox", "--tls-cert", "--tls-key",
+                             "--fixed-clock", "127.0.0.1:47821"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+
+  for (const char* bad : {"--bogus", "--listen nowhere", "--fixed-clock yesterday",
+                          "--tls-cert only.pem", "--listen 127.0.0.1:70000"}) {
+    run_command(std::string(KESTREL_SERVICE_BIN) + " " + bad + " 2>&1", code);
+    EXPECT_EQ(code, 2) << bad;
+  }
+
+  // Without --data-dir the database lives in the user's data directory; --outbox moves the mail.
+  TempDir dir;
+  const std::string xdg = dir.path() + "/xdg", outbox = dir.path() + "/mail";
+  ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  {
+    const std::string cmd = "cd " + dir.path() + " && timeout 5 " + KESTREL_SERVICE_BIN +
+                            " --listen 127.0.0.1:0 --outbox " + outbox + " & sleep 1; kill $!";
+    run_command(cmd + " 2>&1", code);
+  }
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(std::filesystem::exists(xdg + "/kestrel-service/kestrel.db"));
+  EXPECT_TRUE(std::filesystem::is_directory(outbox));
+  EXPECT_FALSE(std::filesystem::exists(xdg + "/kestrel-service/outbox"));
+}
+
+}  // namespace
+}  // namespace kestrel::test

@@ -1,0 +1,73 @@
+// The service's small pure rules: account identity, strict base64, instants, body reading.
+#include <gtest/gtest.h>
+
+#include "clock.h"
+#include "crypto.h"
+#include "json_body.h"
+#include "text.h"
+
+namespace kestrel {
+namespace {
+
+TEST(EmailTest, IdentityIsTheTrimmedLowerCasedAddress) {
+  const std::vector<std::pair<std::string, std::string>> same = {
+      {"  Anna@Example.CH\t", "anna@example.ch"},
+      {"\u00a0ÉLODIE@exemple.ch", "élodie@exemple.ch"},
+      {"MÜLLER@BEISPIEL.CH", "müller@beispiel.ch"},
+      {"a+Tag@x.ch", "a+tag@x.ch"},
+  };
+  for (const auto& [typed, key] : same) {
+    const auto trimmed = trimmed_email(typed);
+    ASSERT_TRUE(trimmed) << typed;
+    EXPECT_EQ(email_key(*trimmed), key) << typed;
+  }
+  EXPECT_EQ(*trimmed_email("  Anna@Example.CH "), "Anna@Example.CH");  // shown as typed
+  for (const std::string& bad : std::vector<std::string>{
+           "", "   ", "anna", "anna@", "@x.ch", "a@b", "a b@x.ch", "a@@x.ch", "a@x\n.ch", "a@.ch",
+           "a@x.", std::string("a\xff@x.ch"), std::string(250, 'a') + "@x.ch"})
+    EXPECT_FALSE(trimmed_email(bad)) << bad;
+}
+
+TEST(Base64Test, OnlyCanonicalStandardBase64Counts) {
+  EXPECT_EQ(crypto::base64_decoded_size(""), 0u);
+  EXPECT_EQ(crypto::base64_decoded_size("AAAAAAAAAAAAAAAA"), 12u);
+  EXPECT_EQ(crypto::base64_decoded_size("AAAAAAAAAAAAAAAAAAAAAA=="), 16u);
+  EXPECT_EQ(crypto::base64_decoded_size("+/+/"), 3u);
+  for (const char* bad : {"AAA", "AA=A", "A===", "-_AA", "AA AA", "AAA\n", "AB==", "AAB="})
+    EXPECT_FALSE(crypto::base64_decoded_size(bad)) << bad;
+  EXPECT_EQ(*crypto::base64_decode(crypto::base64_encode("Grüezi")), "Grüezi");
+}
+
+TEST(InstantTest, ParsesAndFormatsUtcInstants) {
+  EXPECT_EQ(parse_iso_instant("1970-01-01T00:00:00Z"), 0);
+  EXPECT_EQ(parse_iso_instant("2026-03-02T09:00:00.5Z"), 1772442000500);
+  EXPECT_EQ(parse_iso_instant("2026-03-02T10:00:00+01:00"), 1772442000000);
+  EXPECT_EQ(iso_instant(1772442000500), "2026-03-02T09:00:00.500Z");
+  EXPECT_EQ(iso_instant(*parse_iso_instant("2028-02-29T23:59:59.999Z")),
+            "2028-02-29T23:59:59.999Z");
+  for (const char* bad : {"2026-02-29T00:00:00Z", "2026-13-01T00:00:00Z", "2026-03-02 09:00:00Z",
+                          "2026-03-02T09:00:00", "yesterday"})
+    EXPECT_FALSE(parse_iso_instant(bad)) << bad;
+}
+
+TEST(BodyTest, ReadsFlatAndNestedObjects) {
+  auto flat =
+      BodyObject::parse(R"( {"a":"x\"y\u00fc\ud83d\ude00","n":600000,"f":1.5,"b":true,"a2":"" } )");
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->text("a"), "x\"yü😀");
+  EXPECT_EQ(flat->integer("n"), 600000);
+  EXPECT_FALSE(flat->integer("f"));
+  EXPECT_FALSE(flat->text("b"));
+  EXPECT_EQ(flat->text("a2"), "");
+  auto nested = BodyObject::parse(R"({"keys":[{"v":1}],"name":"n","count":3})");
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->text("name"), "n");
+  EXPECT_EQ(nested->integer("count"), 3);
+  EXPECT_FALSE(nested->text("keys"));
+  for (const char* bad : {"", "[]", "{", R"({"a":1,})", R"({"a":"\x"})", "{\"a\":\"\x01\"}",
+                          R"({"a":01})", R"({"a":1} x)", "{\"a\":\"\xc3\"}", R"({"a":"\udc00"})"})
+    EXPECT_FALSE(BodyObject::parse(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace kestrel
