@@ -29,7 +29,9 @@ const std::vector<Spec>& table() {
       {"secret_get", Runs::on_worker, {{"name", Type::text}}},
       {"secret_set", Runs::on_worker, {{"name", Type::text}, {"value", Type::text}}},
       {"secret_delete", Runs::on_worker, {{"name", Type::text}}},
-      {"dialog_open", Runs::on_window, {{"filterName", Type::text}, {"extensions", Type::text_list}}},
+      {"dialog_open",
+       Runs::on_window,
+       {{"filterName", Type::text}, {"extensions", Type::text_list}}},
       {"dialog_save",
        Runs::on_window,
        {{"defaultName", Type::text}, {"filterName", Type::text}, {"extensions", Type::text_list}}},
@@ -58,13 +60,16 @@ Result<void> check_arg(Command& command, const Arg& arg) {
       if (!value.is_string()) return fail("Argument " + quoted(arg.name) + " muss ein Text sein");
       return {};
     case Type::text_list:
-      if (!value.is_array()) return fail("Argument " + quoted(arg.name) + " muss eine Liste von Texten sein");
+      if (!value.is_array())
+        return fail("Argument " + quoted(arg.name) + " muss eine Liste von Texten sein");
       for (const auto& item : value) {
-        if (!item.is_string()) return fail("Argument " + quoted(arg.name) + " muss eine Liste von Texten sein");
+        if (!item.is_string())
+          return fail("Argument " + quoted(arg.name) + " muss eine Liste von Texten sein");
       }
       return {};
     case Type::edge: {
-      static const std::array<std::string_view, 8> edges = {"n", "s", "e", "w", "ne", "nw", "se", "sw"};
+      static const std::array<std::string_view, 8> edges = {"n",  "s",  "e",  "w",
+                                                            "ne", "nw", "se", "sw"};
       if (value.is_string()) {
         for (auto e : edges) {
           if (value.get_ref<const std::string&>() == e) return {};
@@ -76,7 +81,8 @@ Result<void> check_arg(Command& command, const Arg& arg) {
       if (value.is_string() && (value == "alert" || value == "confirm")) return {};
       return fail("Argument " + quoted(arg.name) + " muss alert oder confirm sein");
     case Type::bytes: {
-      const auto error = "Argument " + quoted(arg.name) + " muss eine Liste von Zahlen 0 bis 255 sein";
+      const auto error =
+          "Argument " + quoted(arg.name) + " muss eine Liste von Zahlen 0 bis 255 sein";
       if (!value.is_array()) return fail(error);
       std::string bytes;
       bytes.resize(value.size());
@@ -90,7 +96,8 @@ Result<void> check_arg(Command& command, const Arg& arg) {
           bytes[i++] = static_cast<char>(n);
         } else if (item.is_number_float()) {
           const double d = item.get<double>();
-          if (!(d >= 0 && d <= 255) || d != static_cast<double>(static_cast<int>(d))) return fail(error);
+          if (!(d >= 0 && d <= 255) || d != static_cast<double>(static_cast<int>(d)))
+            return fail(error);
           bytes[i++] = static_cast<char>(static_cast<int>(d));
         } else {
           return fail(error);
@@ -113,7 +120,8 @@ std::vector<std::string> Command::texts(const char* key) const {
 }
 
 Result<Command> check_command(nlohmann::json message) {
-  if (!message.is_object()) return fail("Ungültige Nachricht: ein Objekt mit „command“ wird erwartet");
+  if (!message.is_object())
+    return fail("Ungültige Nachricht: ein Objekt mit „command“ wird erwartet");
   auto name = message.find("command");
   if (name == message.end() || !name->is_string()) {
     return fail("Ungültige Nachricht: „command“ muss ein Text sein");
@@ -181,7 +189,8 @@ void CommandRunner::run(const Command& c, Reply done) {
     if (!r) return done(Error{r.error()});
     return done(nlohmann::json(std::move(r).value()));
   }
-  if (n == "write_text_file") return done(null_or_error(files_.write(c.text("path"), c.text("content"))));
+  if (n == "write_text_file")
+    return done(null_or_error(files_.write(c.text("path"), c.text("content"))));
   if (n == "write_binary_file") return done(null_or_error(files_.write(c.text("path"), c.bytes)));
   if (n == "secret_get") {
     return secrets_.get(c.text("name"), [done](Result<std::optional<std::string>> r) {
@@ -189,7 +198,8 @@ void CommandRunner::run(const Command& c, Reply done) {
     });
   }
   if (n == "secret_set") {
-    return secrets_.set(c.text("name"), c.text("value"), [done](Result<void> r) { done(null_or_error(r)); });
+    return secrets_.set(c.text("name"), c.text("value"),
+                        [done](Result<void> r) { done(null_or_error(r)); });
   }
   if (n == "secret_delete") {
     return secrets_.remove(c.text("name"), [done](Result<void> r) { done(null_or_error(r)); });

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "datastore.hpp"
 #include "files.hpp"
@@ -29,7 +28,9 @@ struct Command {
   nlohmann::json args = nlohmann::json::object();
   std::string bytes;
 
-  const std::string& text(const char* key) const { return args.at(key).get_ref<const std::string&>(); }
+  const std::string& text(const char* key) const {
+    return args.at(key).get_ref<const std::string&>();
+  }
   std::vector<std::string> texts(const char* key) const;
 };
 

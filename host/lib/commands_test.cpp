@@ -25,15 +25,22 @@ TEST(CommandTable, RefusesBadMessagesBeforeAnyCommandRuns) {
       {R"({"command":"save_state","args":{"data":{"a":1}}})", "„data“ muss ein Text sein"},
       {R"({"command":"save_state","args":"text"})", "„args“ muss ein Objekt sein"},
       {R"({"command":"write_text_file","args":{"path":"/tmp/x"}})", "Fehlendes Argument „content“"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1,256]}})", "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[-1]}})", "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1.5]}})", "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":["1"]}})", "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AAE="}})", "Zahlen 0 bis 255"},
-      {R"({"command":"secret_set","args":{"name":"data-key","value":5}})", "„value“ muss ein Text sein"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1,256]}})",
+       "Zahlen 0 bis 255"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[-1]}})",
+       "Zahlen 0 bis 255"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1.5]}})",
+       "Zahlen 0 bis 255"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":["1"]}})",
+       "Zahlen 0 bis 255"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AAE="}})",
+       "Zahlen 0 bis 255"},
+      {R"({"command":"secret_set","args":{"name":"data-key","value":5}})",
+       "„value“ muss ein Text sein"},
       {R"({"command":"dialog_save","args":{"defaultName":"a.csv","filterName":"CSV","extensions":[1]}})",
        "Liste von Texten"},
-      {R"({"command":"dialog_message","args":{"message":"Hi","kind":"prompt"}})", "alert oder confirm"},
+      {R"({"command":"dialog_message","args":{"message":"Hi","kind":"prompt"}})",
+       "alert oder confirm"},
       {R"({"command":"window_start_resize","args":{"edge":"north"}})", "n, s, e, w"},
       {R"({"command":"save_state","args":{"data":"\ud800"}})", "kein gültiger Text"},
       {R"({"command":)", "Ungültige Nachricht"},
@@ -41,7 +48,8 @@ TEST(CommandTable, RefusesBadMessagesBeforeAnyCommandRuns) {
   for (const auto& c : cases) {
     auto checked = parse_command(c.message);
     ASSERT_FALSE(checked) << c.message;
-    EXPECT_NE(checked.error().find(c.error), std::string::npos) << c.message << " → " << checked.error();
+    EXPECT_NE(checked.error().find(c.error), std::string::npos)
+        << c.message << " → " << checked.error();
   }
 }
 
@@ -54,14 +62,16 @@ TEST(CommandTable, AcceptsWellFormedCommandsAndKnowsWhereTheyRun) {
   auto load = parse_command(R"({"command":"load_state"})");
   ASSERT_TRUE(load);
 
-  auto bytes = parse_command(R"({"command":"write_binary_file","args":{"path":"/p","data":[0,1,127,128,255,2.0]}})");
+  auto bytes = parse_command(
+      R"({"command":"write_binary_file","args":{"path":"/p","data":[0,1,127,128,255,2.0]}})");
   ASSERT_TRUE(bytes) << bytes.error();
   EXPECT_EQ(bytes.value().bytes, std::string("\x00\x01\x7f\x80\xff\x02", 6));
 
   auto resize = parse_command(R"({"command":"window_start_resize","args":{"edge":"se"}})");
   ASSERT_TRUE(resize);
   EXPECT_EQ(resize.value().runs, Runs::on_window);
-  auto open = parse_command(R"({"command":"dialog_open","args":{"filterName":"JSON","extensions":["json"]}})");
+  auto open = parse_command(
+      R"({"command":"dialog_open","args":{"filterName":"JSON","extensions":["json"]}})");
   ASSERT_TRUE(open);
   EXPECT_EQ(open.value().texts("extensions"), std::vector<std::string>{"json"});
 }
@@ -108,16 +118,21 @@ TEST_F(RunnerTest, FileCommandsWriteTextAndBytes) {
   const auto pdf = tmp / "Bericht.pdf";
   permissions.allow(csv);
   permissions.allow(pdf);
-  EXPECT_EQ(value({{"command", "write_text_file"}, {"args", {{"path", csv.string()}, {"content", "Datum;Betrag\n"}}}}),
+  EXPECT_EQ(value({{"command", "write_text_file"},
+                   {"args", {{"path", csv.string()}, {"content", "Datum;Betrag\n"}}}}),
             json(nullptr));
-  EXPECT_EQ(value({{"command", "read_text_file"}, {"args", {{"path", csv.string()}}}}), json("Datum;Betrag\n"));
-  EXPECT_EQ(value({{"command", "write_binary_file"}, {"args", {{"path", pdf.string()}, {"data", {37, 80, 0, 255}}}}}),
+  EXPECT_EQ(value({{"command", "read_text_file"}, {"args", {{"path", csv.string()}}}}),
+            json("Datum;Betrag\n"));
+  EXPECT_EQ(value({{"command", "write_binary_file"},
+                   {"args", {{"path", pdf.string()}, {"data", {37, 80, 0, 255}}}}}),
             json(nullptr));
   EXPECT_EQ(slurp(pdf), std::string("%P\0\xff", 4));
-  EXPECT_TRUE(run({{"command", "write_binary_file"}, {"args", {{"path", pdf.string()}, {"data", json::array()}}}}));
+  EXPECT_TRUE(run({{"command", "write_binary_file"},
+                   {"args", {{"path", pdf.string()}, {"data", json::array()}}}}));
   EXPECT_EQ(slurp(pdf), "");
 
-  auto refused = run({{"command", "write_text_file"}, {"args", {{"path", (tmp / "elsewhere.txt").string()}, {"content", "x"}}}});
+  auto refused = run({{"command", "write_text_file"},
+                      {"args", {{"path", (tmp / "elsewhere.txt").string()}, {"content", "x"}}}});
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("nicht erlaubt"), std::string::npos);
 }

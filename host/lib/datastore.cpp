@@ -1,9 +1,9 @@
 #include "datastore.hpp"
 
-#include <cerrno>
-
 #include <glib.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "fileio.hpp"
 #include "text.hpp"

@@ -1,13 +1,13 @@
 #include "datastore.hpp"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "test_support.hpp"
 
@@ -121,7 +121,8 @@ TEST_F(DataStoreTest, StaleTemporaryFileIsOverwrittenAndNeverRead) {
 
 TEST_F(DataStoreTest, TextIsStoredByteForByte) {
   DataStore store(dir);
-  const std::string text = std::string("{\"a\":\"x\0y\"}\r\n", 13) + "\xEF\xBB\xBF" + "Zürich – 1’000";
+  const std::string text =
+      std::string("{\"a\":\"x\0y\"}\r\n", 13) + "\xEF\xBB\xBF" + "Zürich – 1’000";
   ASSERT_TRUE(store.save(text));
   EXPECT_EQ(slurp(data), text);
   EXPECT_EQ(*store.load().value(), text);

@@ -1,12 +1,12 @@
 #include "fileio.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <random>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
 
 namespace kestrel {
 namespace {
@@ -85,7 +85,8 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
     for (int attempt = 0; fd < 0 && attempt < 20; ++attempt) {
       temp = dir / ("." + target.filename().string() + "." + unique_suffix() + ".tmp");
       fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.mode);
-      if (fd < 0 && errno != EEXIST) return fail(os_error("Schreiben fehlgeschlagen:", target, errno));
+      if (fd < 0 && errno != EEXIST)
+        return fail(os_error("Schreiben fehlgeschlagen:", target, errno));
     }
     if (fd < 0) return fail(os_error("Schreiben fehlgeschlagen:", target, EEXIST));
   }
@@ -104,7 +105,8 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
     if (options.temp_name.empty()) ::unlink(temp.c_str());
     return fail(os_error("Ersetzen fehlgeschlagen:", target, err));
   }
-  if (const int err = sync_directory(dir)) return fail(os_error("Schreiben fehlgeschlagen:", dir, err));
+  if (const int err = sync_directory(dir))
+    return fail(os_error("Schreiben fehlgeschlagen:", dir, err));
   return {};
 }
 

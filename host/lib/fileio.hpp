@@ -3,11 +3,11 @@
 // the target; then the folder itself is flushed so the rename survives a crash.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 #include "result.hpp"
 

@@ -1,8 +1,8 @@
 #include "files.hpp"
 
-#include <cerrno>
-
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "fileio.hpp"
 #include "text.hpp"

@@ -25,7 +25,8 @@ struct FileCommandsTest : ::testing::Test {
   }
   std::vector<std::string> entries(const std::filesystem::path& d) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(d)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(d))
+      names.push_back(e.path().filename());
     return names;
   }
 };

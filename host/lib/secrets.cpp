@@ -1,8 +1,8 @@
 #include "secrets.hpp"
 
-#include <memory>
-
 #include <libsecret/secret.h>
+
+#include <memory>
 
 namespace kestrel {
 namespace {
@@ -10,13 +10,19 @@ namespace {
 const SecretSchema* schema() {
   // DONT_MATCH_NAME: the entry is identified by service and account alone, so
   // an entry made with `secret-tool store service orlan account …` is the same.
-  static const SecretSchema s = {
-      "ch.kestrel.desktop.Secret",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"ch.kestrel.desktop.Secret",
+                                 SECRET_SCHEMA_DONT_MATCH_NAME,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -100,8 +106,8 @@ void on_service(GObject*, GAsyncResult* result, gpointer data) {
       secret_service_lookup(service, schema(), attrs.get(), nullptr, on_lookup, raw);
       break;
     case Operation::Kind::set: {
-      SecretValue* value = secret_value_new(raw->value.data(), static_cast<gssize>(raw->value.size()),
-                                            "text/plain");
+      SecretValue* value =
+          secret_value_new(raw->value.data(), static_cast<gssize>(raw->value.size()), "text/plain");
       const std::string label = "Kestrel: " + raw->name;
       secret_service_store(service, schema(), attrs.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                            value, nullptr, on_store, raw);

@@ -2,9 +2,8 @@
 // inside its own D-Bus session with a freshly unlocked gnome-keyring.
 #include "secrets.hpp"
 
-#include <gtest/gtest.h>
-
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -90,7 +89,9 @@ TEST(SecretStore, NamesAreCheckedCaseSensitively) {
 }
 
 TEST(SecretStore, EntryMadeBySecretToolIsRead) {
-  ASSERT_EQ(system("printf 'from-outside' | secret-tool store --label=x service orlan account data-key"), 0);
+  ASSERT_EQ(
+      system("printf 'from-outside' | secret-tool store --label=x service orlan account data-key"),
+      0);
   SecretStore store;
   auto got = get(store, "data-key");
   ASSERT_TRUE(got) << got.error();

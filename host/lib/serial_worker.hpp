@@ -5,12 +5,12 @@
 // job complete on it too.
 #pragma once
 
+#include <glib.h>
+
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include <glib.h>
 
 namespace kestrel {
 

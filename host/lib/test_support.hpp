@@ -1,20 +1,21 @@
 // A private temporary folder for one test, removed with everything in it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-
 namespace kestrel::testing {
 
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrel-host-test-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "kestrel-host-test-XXXXXX").string();
     path_ = ::mkdtemp(tmpl.data());
   }
   ~TempDir() {

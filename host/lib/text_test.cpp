@@ -7,8 +7,13 @@
 using kestrel::is_valid_utf8;
 
 TEST(Utf8, AcceptsWellFormedTextIncludingNul) {
-  const std::string cases[] = {
-      "", "plain", std::string("a\0b", 3), "Grüezi – 1’000 CHF", "\xF0\x9F\x90\xA6", "\xEF\xBB\xBF" "BOM"};
+  const std::string cases[] = {"",
+                               "plain",
+                               std::string("a\0b", 3),
+                               "Grüezi – 1’000 CHF",
+                               "\xF0\x9F\x90\xA6",
+                               "\xEF\xBB\xBF"
+                               "BOM"};
   for (const auto& s : cases) EXPECT_TRUE(is_valid_utf8(s)) << s;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
@@ -66,24 +67,12 @@ std::string content_security_policy(std::string_view service_url) {
 
 std::string_view media_type(std::string_view path) {
   static const std::array<std::pair<std::string_view, std::string_view>, 19> types = {{
-      {".html", "text/html"},
-      {".js", "text/javascript"},
-      {".mjs", "text/javascript"},
-      {".css", "text/css"},
-      {".json", "application/json"},
-      {".map", "application/json"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},
-      {".webp", "image/webp"},
-      {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},
-      {".woff", "font/woff"},
-      {".ttf", "font/ttf"},
-      {".otf", "font/otf"},
-      {".wasm", "application/wasm"},
+      {".html", "text/html"},    {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},      {".json", "application/json"}, {".map", "application/json"},
+      {".svg", "image/svg+xml"}, {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},   {".gif", "image/gif"},         {".webp", "image/webp"},
+      {".ico", "image/x-icon"},  {".woff2", "font/woff2"},      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},      {".otf", "font/otf"},          {".wasm", "application/wasm"},
       {".txt", "text/plain"},
   }};
   const std::string name = lower(path);

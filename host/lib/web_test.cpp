@@ -9,22 +9,14 @@ TEST(ExternalUri, OnlyWebMailAndPhoneLeaveForTheSystem) {
     const char* uri;
     bool allowed;
   } cases[] = {
-      {"https://www.admin.ch/", true},
-      {"HTTP://example.org", true},
-      {"mailto:info@example.ch", true},
-      {"tel:+41441234567", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"kestrel://app/index.html", false},
-      {"data:text/html,hi", false},
-      {"ftp://example.org", false},
-      {"smb://server/share", false},
-      {"https:relative", false},
-      {"mailto:", false},
-      {"/relative/path", false},
-      {"", false},
-      {"https://example.org/\nx", false},
-      {" https://example.org", false},
+      {"https://www.admin.ch/", true},     {"HTTP://example.org", true},
+      {"mailto:info@example.ch", true},    {"tel:+41441234567", true},
+      {"file:///etc/passwd", false},       {"javascript:alert(1)", false},
+      {"kestrel://app/index.html", false}, {"data:text/html,hi", false},
+      {"ftp://example.org", false},        {"smb://server/share", false},
+      {"https:relative", false},           {"mailto:", false},
+      {"/relative/path", false},           {"", false},
+      {"https://example.org/\nx", false},  {" https://example.org", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_external_uri_allowed(c.uri), c.allowed) << c.uri;
 }

@@ -1,13 +1,12 @@
 // A save loop killed with SIGKILL at random moments must never leave a data
 // file (or backup) that differs from one of the texts it was given.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <random>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "datastore.hpp"
 #include "test_support.hpp"
