@@ -474,11 +474,21 @@ gboolean App::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void App::on_view_close(WebKitWebView*, gpointer self) {
   auto* app = static_cast<App*>(self);
-  if (app->window_) {
-    GtkWidget* window = app->window_;
-    app->window_ = nullptr;
-    gtk_widget_destroy(window);
-  }
+  if (!app->window_ || app->closing_) return;
+  app->closing_ = true;
+  // The page's goodbye (its last save, sent from beforeunload) may still be
+  // on its way from the web process: hide at once, end a moment later.
+  gtk_widget_hide(app->window_);
+  g_timeout_add(
+      300,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<App*>(self);
+        GtkWidget* window = app->window_;
+        app->window_ = nullptr;
+        gtk_widget_destroy(window);
+        return G_SOURCE_REMOVE;
+      },
+      app);
 }
 
 void App::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

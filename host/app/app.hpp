@@ -89,6 +89,7 @@ class App {
   bool size_announced_ = false;
   guint announce_source_ = 0;
   bool painted_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace kestrel
