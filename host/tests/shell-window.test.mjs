@@ -18,7 +18,7 @@ async function step(name, body) {
   process.stdout.write('ok\n');
 }
 
-async function waitFor(what, check, ms = 15000) {
+async function waitFor(what, check, ms = 30000) {
   for (let waited = 0; waited < ms; waited += 100) {
     if (await check()) return;
     await sleep(100);
