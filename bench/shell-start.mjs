@@ -52,6 +52,19 @@ const markStart = () => {
   }).observe(document, { childList: true, subtree: true });
 };
 
+/** Clicks the element inside the page and resolves with the milliseconds until the selector matches. */
+const clickUntil = (el, selector) =>
+  new Promise((resolve) => {
+    const t = performance.now();
+    new MutationObserver((_, obs) => {
+      if (document.querySelector(selector)) {
+        obs.disconnect();
+        resolve(performance.now() - t);
+      }
+    }).observe(document, { childList: true, subtree: true });
+    el.click();
+  });
+
 const bundle = initialBundle();
 console.log(`initial JavaScript (gzip): ${(bundle.js / 1024).toFixed(1)} KB of 300 KB; CSS ${(bundle.css / 1024).toFixed(1)} KB`);
 console.log(`  files: ${bundle.files.join(', ')}`);
@@ -76,6 +89,7 @@ try {
 
   const starts = [];
   const clicks = [];
+  const pointed = [];
   const samples = [];
   for (let i = 0; i < RUNS; i++) {
     const ctx = await browser.newContext({ viewport });
@@ -85,38 +99,35 @@ try {
     await page.goto(BASE);
     await page.waitForFunction(() => window.__startReady !== undefined);
     starts.push(await page.evaluate(() => window.__startReady));
-    const t0 = await page.evaluate(() => performance.now());
-    await page.locator('button.nav-item[data-page="settings"]').click();
-    await page.locator('main.content[data-page="settings"] h1').waitFor();
-    clicks.push((await page.evaluate(() => performance.now())) - t0);
+    clicks.push(await page.locator('button.nav-item[data-page="settings"]').evaluate(clickUntil, 'main.content[data-page="settings"] h1'));
+    await page.locator('button.nav-item[data-page="start"]').click();
     await ctx.close();
+
+    // The usual way: the pointer reaches the item before the click, which fetches the page ahead.
+    const ctx2 = await browser.newContext({ viewport });
+    await ctx2.addInitScript((text) => localStorage.setItem('orlan-data', text), stored);
+    const page2 = await ctx2.newPage();
+    await page2.goto(BASE);
+    const item = page2.locator('button.nav-item[data-page="settings"]');
+    await item.hover();
+    await page2.waitForTimeout(250);
+    pointed.push(await item.evaluate(clickUntil, 'main.content[data-page="settings"] h1'));
+    await ctx2.close();
 
     const fresh = await browser.newContext({ viewport });
     const wp = await fresh.newPage();
     await wp.goto(BASE);
     const button = wp.locator('.welcome-actions .btn.ghost');
     await button.waitFor();
-    const elapsed = await button.evaluate(
-      (b) =>
-        new Promise((resolve) => {
-          const t = performance.now();
-          new MutationObserver((_, obs) => {
-            if (document.querySelector('main.content .page-header h1')) {
-              obs.disconnect();
-              resolve(performance.now() - t);
-            }
-          }).observe(document, { childList: true, subtree: true });
-          b.click();
-        }),
-    );
-    samples.push(elapsed);
+    samples.push(await button.evaluate(clickUntil, 'main.content .page-header h1'));
     await fresh.close();
   }
   await browser.close();
   const fmt = (xs) => `median ${median(xs).toFixed(0)} ms (min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}, ${xs.length} runs)`;
   console.log(`navigation start → interactive start page with the sample stored: ${fmt(starts)}`);
   console.log(`"Beispiel ansehen" → start page: ${fmt(samples)}`);
-  console.log(`sidebar click → settings page: ${fmt(clicks)}`);
+  console.log(`sidebar click → settings page, first visit: ${fmt(clicks)}`);
+  console.log(`sidebar click → settings page, pointer on the item 250 ms before: ${fmt(pointed)}`);
 } finally {
   preview.kill();
 }

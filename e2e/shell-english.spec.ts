@@ -21,6 +21,7 @@ test('every page of both editions in English shows no German interface text', as
   await shell.open('?lang=en');
   await shell.loadSample();
   // Names the user entered (here: the sample document's) are data, not interface text.
+  await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') !== null)).toBe(true);
   const data = await page.evaluate(() => {
     const doc = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as Record<string, { name?: string; payee?: string; note?: string }[]>;
     const out: string[] = [];

@@ -48,7 +48,7 @@ test('backup export then restore gives back the same document and identifiers wi
   await settings.restoreBackup('\ufeff' + behindText);
   await expect(shell.toast('Backup wiederhergestellt')).toBeVisible();
   const again = await settings.exportBackup();
-  expect(JSON.parse(again.text)).toEqual(behind);
+  expect(again.text).toBe(behindText);
 });
 
 test('damaged backups are refused with "Import fehlgeschlagen: …" and change nothing', async ({ page }) => {

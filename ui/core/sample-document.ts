@@ -2,7 +2,7 @@
 // depot with an option and a private investment, real estate with a mortgage, pension figures,
 // chart drawings and two price alerts, so that every page of both editions has something to show.
 import { addDays, addMonths, addMonthsToMonth, localToday, parseDateText } from './dates';
-import { emptyDocument } from './document';
+import { emptyDocument, normalizeDocument } from './document';
 import { newId } from './ids';
 import { bookDueStandingOrders } from '../household/standing-orders';
 import type {
@@ -211,7 +211,9 @@ export function sampleDocument(options: SampleOptions = {}): PersistedDocument {
     createdAt: nowText,
   });
 
-  return {
+  // Passed through the normaliser so that the sample has the same shape as any loaded or restored
+  // document: a backup of it restores to exactly the same text.
+  return normalizeDocument({
     ...base,
     accounts: [privat, spar, saeule, kredit, bar],
     transactions,
@@ -235,5 +237,5 @@ export function sampleDocument(options: SampleOptions = {}): PersistedDocument {
       targetIncomeMonthly: 7000,
     },
     taxYears: [{ year: now.getFullYear(), checklist: { lohnausweis: true, bank: true }, notes: '', pillar3a: 4800 }],
-  };
+  });
 }

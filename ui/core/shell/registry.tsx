@@ -19,26 +19,66 @@ export interface EditorProps {
 
 const baseName = (path: string) => path.slice(path.lastIndexOf('/') + 1).replace(/\.tsx$/, '');
 
-function byName<P>(files: Record<string, Loader<P>>): Map<string, LazyExoticComponent<ComponentType<P>>> {
-  const out = new Map<string, LazyExoticComponent<ComponentType<P>>>();
+/**
+ * A component loaded on first use. Once its file has arrived it is rendered directly, so a page
+ * fetched ahead (when the pointer reaches its navigation item) shows without a suspended frame.
+ */
+interface Deferred<P> {
+  readonly preload: () => Promise<void>;
+  readonly component: () => ComponentType<P>;
+}
+
+function deferred<P>(load: Loader<P>): Deferred<P> {
+  let loaded: ComponentType<P> | null = null;
+  let pending: Promise<void> | null = null;
+  const preload = () =>
+    (pending ??= load().then(
+      (m) => {
+        loaded = m.default;
+      },
+      (e: unknown) => {
+        pending = null; // a failed fetch may be retried on the next visit
+        throw e;
+      },
+    ));
+  const Lazy: LazyExoticComponent<ComponentType<P>> = lazy(() => preload().then(() => ({ default: loaded! })));
+  // Once rendered through the lazy wrapper, always through it: switching the component type would
+  // remount the view and lose its state.
+  let wrapped = false;
+  const component = (): ComponentType<P> => {
+    if (loaded && !wrapped) return loaded;
+    wrapped = true;
+    return Lazy as unknown as ComponentType<P>;
+  };
+  return { preload, component };
+}
+
+function byName<P>(files: Record<string, Loader<P>>): Map<string, Deferred<P>> {
+  const out = new Map<string, Deferred<P>>();
   for (const [path, load] of Object.entries(files)) {
     if (path.includes('.test.')) continue;
-    out.set(baseName(path), lazy(load));
+    out.set(baseName(path), deferred(load));
   }
   return out;
 }
 
 const pages = byName(pageFiles);
-pages.set('settings', lazy(() => import('../settings/settings-page')));
+pages.set('settings', deferred(() => import('../settings/settings-page')));
 const starts = byName(startFiles);
 const editors = byName(editorFiles);
 
-export const pageComponent = (key: string) => pages.get(key) ?? null;
-export const startContent = (edition: 'privat' | 'business') =>
-  starts.get(edition === 'business' ? 'start-business' : 'start-private') ?? null;
-export const editorComponent = (kind: string) => editors.get(kind) ?? null;
+/** Fetches a page's file ahead of navigation; errors surface when the page is shown. */
+export function preloadPage(key: string): void {
+  pages.get(key)?.preload().catch(() => undefined);
+}
 
-export const overlays = [...byName(overlayFiles).values()];
+export const pageComponent = (key: string) => pages.get(key)?.component() ?? null;
+export const startContent = (edition: 'privat' | 'business') =>
+  starts.get(edition === 'business' ? 'start-business' : 'start-private')?.component() ?? null;
+export const editorComponent = (kind: string) => editors.get(kind)?.component() ?? null;
+export const preloadEditor = (kind: string) => void editors.get(kind)?.preload().catch(() => undefined);
+
+export const overlays = [...byName(overlayFiles).values()].map((d) => d.component());
 
 /** Runs every subsystem's start-up work; one failing subsystem does not keep the others from starting. */
 export function runStartups(): void {

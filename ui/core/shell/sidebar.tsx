@@ -5,6 +5,7 @@ import { Button } from '../kit';
 import { useAppStore } from '../store';
 import { useEditor } from './editor-store';
 import { activeNavPage, treeOf } from './navigation';
+import { preloadPage } from './registry';
 import { dragFrom } from './window-controls';
 
 /** Unread chat messages for the sidebar badge; the chat subsystem sets it while it polls. */
@@ -74,6 +75,7 @@ export function Sidebar() {
                 className={`nav-item${item.page === active ? ' active' : ''}`}
                 aria-current={item.page === active ? 'page' : undefined}
                 data-page={item.page}
+                onPointerEnter={() => preloadPage(item.page)}
                 onClick={() => go(item.page)}
               >
                 <span className="nav-dot" />
@@ -96,6 +98,7 @@ export function Sidebar() {
           type="button"
           className={`nav-item${page === 'account' ? ' active' : ''}`}
           data-page="account"
+          onPointerEnter={() => preloadPage('account')}
           onClick={() => go('account')}
         >
           <span className="nav-dot" />
@@ -105,6 +108,7 @@ export function Sidebar() {
           type="button"
           className={`nav-item${page === 'settings' ? ' active' : ''}`}
           data-page="settings"
+          onPointerEnter={() => preloadPage('settings')}
           onClick={() => go('settings')}
         >
           <span className="nav-dot" />

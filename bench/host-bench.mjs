@@ -1,0 +1,108 @@
+// The figures of bench/host-bench.sh (see there).
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDriver, newSession } from '../host/tests/webdriver.mjs';
+
+const [host, blank] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// Starts `binary` and resolves with the child and its start-to-first-paint time in ms.
+function startTimed(binary, args) {
+  return new Promise((resolve, reject) => {
+    const t0 = process.hrtime.bigint();
+    const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${binary}: no paint`)); }, 60000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/first-paint-monotonic-ns (\d+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, ms: Number(BigInt(m[1]) - t0) / 1e6 });
+      }
+    });
+  });
+}
+
+async function stop(child) {
+  const gone = new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  await gone;
+}
+
+function descendants(pid) {
+  const parent = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* gone */ }
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
+  return out;
+}
+
+function memoryOf(pid) {
+  let rss = 0, pss = 0;
+  const names = [];
+  for (const p of descendants(pid)) {
+    try {
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      rss += Number(rollup.match(/^Rss:\s+(\d+)/m)[1]);
+      pss += Number(rollup.match(/^Pss:\s+(\d+)/m)[1]);
+      names.push(readFileSync(`/proc/${p}/comm`, 'utf8').trim());
+    } catch { /* gone */ }
+  }
+  return { rssMB: rss / 1024, pssMB: pss / 1024, names };
+}
+
+// --- start-up -------------------------------------------------------------
+const runs = 5;
+const hostTimes = [], blankTimes = [];
+await stop((await startTimed(host, ['--report-first-paint'])).child); // warm the caches once
+for (let i = 0; i < runs; i++) {
+  const b = await startTimed(blank, []);
+  blankTimes.push(b.ms);
+  await stop(b.child);
+  const h = await startTimed(host, ['--report-first-paint']);
+  hostTimes.push(h.ms);
+  if (i === runs - 1) {
+    await sleep(3000);
+    const mem = memoryOf(h.child.pid);
+    console.log(`memory with the interface loaded (${mem.names.join(', ')}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB`);
+  }
+  await stop(h.child);
+}
+console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)}`);
+
+// --- commands end to end ------------------------------------------------------
+const driver = await startDriver();
+try {
+  const s = await newSession(driver, host);
+  await s.setTimeouts({ script: 120000 });
+  const figures = await s.runAsync(`const done = arguments[0];
+    const call = (command, args) => window.webkit.messageHandlers.kestrel.postMessage({ command, args });
+    (async () => {
+      const doc = JSON.stringify({ transactions: Array.from({ length: 60000 }, (_, i) => ({ id: crypto.randomUUID(), date: '2026-12-13', amount: i * 1.05, note: 'Einkauf Migros Zürich ' + i })) });
+      const data = doc.length >= 14e6 ? doc.slice(0, 14e6) : doc + ' '.repeat(14e6 - doc.length);
+      const save = [];
+      for (let i = 0; i < 5; i++) { const t = performance.now(); await call('save_state', { data }); save.push(performance.now() - t); }
+      const where = await call('data_location', {});
+      const path = where.replace(/orlan-data\\.json$/, 'orlan-data.before-cloud-' + Date.now() + '.json');
+      const bytes = Array.from({ length: 5 * 1024 * 1024 }, (_, i) => (i * 31) & 255);
+      const write = [];
+      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('write_binary_file', { path, data: bytes }); write.push(performance.now() - t); }
+      const m = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+      done({ save: m(save), write: m(write), size: data.length });
+    })().catch((e) => done({ error: String(e) }));`);
+  if (figures.error) throw new Error(figures.error);
+  console.log(`save_state of ${(figures.size / 1e6).toFixed(0)} MB from the page, median of 5: ${figures.save.toFixed(0)} ms`);
+  console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms`);
+  await s.end();
+} finally {
+  driver.process.kill('SIGTERM');
+}

@@ -1,0 +1,124 @@
+// Drives the real interface inside the real host window (Xvfb) through WebKitWebDriver: the window
+// controls, the edge zones and drag regions with the real X pointer (xdotool), and the close button
+// sending a change made just before it.
+// Usage: node shell-window.test.mjs HOST-BINARY   (run by shell-window-test.sh)
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDriver, newSession } from './webdriver.mjs';
+
+const binary = process.argv[2];
+const dataFile = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop', 'orlan-data.json');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function step(name, body) {
+  process.stdout.write(`- ${name} … `);
+  await body();
+  process.stdout.write('ok\n');
+}
+
+async function waitFor(what, check, ms = 30000) {
+  for (let waited = 0; waited < ms; waited += 100) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+async function call(method, url, body) {
+  const r = await fetch(url, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await r.json();
+  if (!r.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+const xdo = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+const driver = await startDriver();
+try {
+  const s = await newSession(driver, binary);
+  const url = `${driver.base}/session/${s.id}`;
+  const find = async (css) => Object.values(await call('POST', `${url}/element`, { using: 'css selector', value: css }))[0];
+  const click = async (css) => call('POST', `${url}/element/${await find(css)}/click`, {});
+  const type = async (css, text) => call('POST', `${url}/element/${await find(css)}/value`, { text });
+  const has = (css) => s.run(`return document.querySelector(arguments[0]) !== null`, css);
+  const hostPid = readFileSync(`/proc/${driver.process.pid}/task/${driver.process.pid}/children`, 'utf8').trim().split(/\s+/)[0];
+
+  await step('the welcome screen shows the window controls across the whole width', async () => {
+    await waitFor('the welcome screen', () => has('.welcome-actions'));
+    assert.equal(await has('.window-strip.bare .window-buttons'), true);
+    assert.equal(await s.run(`return document.querySelectorAll('.window-button').length`), 3);
+    await click('.welcome-actions .btn.ghost');
+    await waitFor('the shell', () => has('aside.sidebar'));
+    assert.equal(await has('.window-strip.bare'), false);
+  });
+
+  // The real pointer: the page sees an ordinary press and asks the host to resize or move the
+  // window, which then follows the pointer until it is released.
+  const windowId = xdo('search', '--sync', '--onlyvisible', '--pid', hostPid).split('\n')[0];
+  const geometry = () => {
+    const out = xdo('getwindowgeometry', '--shell', windowId);
+    const v = Object.fromEntries(out.split('\n').map((l) => l.split('=')));
+    return { x: Number(v.X), y: Number(v.Y), width: Number(v.WIDTH), height: Number(v.HEIGHT) };
+  };
+  const pull = async (fromX, fromY, dx, dy) => {
+    xdo('mousemove', '--sync', String(fromX), String(fromY));
+    await sleep(150);
+    xdo('mousedown', '1');
+    await sleep(150);
+    for (let i = 1; i <= 5; i++) {
+      xdo('mousemove', '--sync', String(fromX + (dx * i) / 5), String(fromY + (dy * i) / 5));
+      await sleep(60);
+    }
+    xdo('mouseup', '1');
+    await sleep(300);
+  };
+
+  await step('the bottom-right edge zone resizes the frameless window', async () => {
+    const before = geometry();
+    await pull(before.x + before.width - 2, before.y + before.height - 2, 120, 80);
+    await waitFor('the new size', async () => geometry().width > before.width);
+    const after = geometry();
+    assert.ok(after.width >= before.width + 60, JSON.stringify({ before, after }));
+    assert.ok(after.height >= before.height + 40, JSON.stringify({ before, after }));
+  });
+
+  await step('the sidebar moves the window', async () => {
+    const before = geometry();
+    const word = await s.run(`const r = document.querySelector('.wordmark').getBoundingClientRect(); return { x: r.x + 10, y: r.y + 5 };`);
+    await pull(before.x + Math.round(word.x), before.y + Math.round(word.y), -60, 40);
+    await waitFor('the new position', async () => geometry().x !== before.x || geometry().y !== before.y);
+  });
+
+  // Without a window manager on the test display nothing maximises; the button follows what the host reports.
+  await step('the maximise button follows the size changes the host announces', async () => {
+    await s.run(`window.dispatchEvent(new CustomEvent('kestrel:resized', { detail: { maximized: true } }))`);
+    await waitFor('the restore icon', () => has('.window-button[data-maximized="true"]'));
+    await s.run(`window.dispatchEvent(new CustomEvent('kestrel:resized', { detail: { maximized: false } }))`);
+    await waitFor('the maximise icon', () => has('.window-button[data-maximized="false"]'));
+    assert.equal(await s.run(`return document.querySelectorAll('.window-edge').length`), 8);
+  });
+
+  await step('the close button sends a change made less than 300 ms before it', async () => {
+    await click('button.nav-item[data-page="settings"]');
+    await waitFor('the settings page', () => has('[data-testid="user-name"]'));
+    await type('[data-testid="user-name"]', 'Zoë');
+    await click('.window-buttons .window-button.close');
+    await waitFor(
+      'the host to end',
+      () => !existsSync(`/proc/${hostPid}`) || readFileSync(`/proc/${hostPid}/stat`, 'utf8').split(' ')[2] === 'Z',
+    );
+    const saved = JSON.parse(readFileSync(dataFile, 'utf8'));
+    assert.equal(saved.settings.userName, 'Zoë');
+    assert.equal(saved.accounts.length, 5);
+  });
+  await s.end();
+  console.log('shell window test passed');
+} finally {
+  driver.process.kill('SIGTERM');
+}

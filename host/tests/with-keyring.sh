@@ -1,0 +1,42 @@
+#!/bin/sh
+# Runs a test binary against a real Secret Service: a private D-Bus session
+# with a gnome-keyring whose login keyring is created and unlocked with a
+# throw-away password, in a throw-away HOME so the user's keyring is never touched.
+# Then runs the binary's no-service cases on a session bus without any Secret
+# Service. Usage: with-keyring.sh TEST-BINARY
+set -eu
+binary=$1
+tmp=$(mktemp -d /tmp/kestrel-keyring-XXXXXX)
+trap 'rm -rf "$tmp"' EXIT INT TERM
+mkdir -p "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"
+chmod 700 "$tmp/run"
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
+  XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+
+dbus-run-session -- sh -c '
+  printf "kestrel-test" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  keyring=$!
+  trap "kill $keyring 2>/dev/null; wait $keyring 2>/dev/null" EXIT
+  i=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
+    i=$((i + 1)); [ $i -lt 100 ] || { echo "gnome-keyring did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  "$1" --gtest_filter=-WithoutSecretService.*
+' sh "$binary"
+
+# A session bus that knows no services at all, so nothing can be activated.
+cat >"$tmp/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp/run</listen>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+rm -rf "$tmp/home" && mkdir "$tmp/home"
+rm -rf "$tmp/data"/* "$tmp/config"/* "$tmp/cache"/*
+KESTREL_EXPECT_NO_SECRET_SERVICE="$tmp" dbus-run-session --config-file="$tmp/bus.conf" -- \
+  "$binary" --gtest_filter=WithoutSecretService.*
