@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "text.hpp"
@@ -172,6 +174,7 @@ GtkWidget* message_box(GtkWindow* parent, const char* text, bool confirm) {
 // of going through JSON text and back; the rest travels as JSON.
 Result<Command> read_message(JSCValue* value) {
   std::vector<std::pair<std::string, std::string>> texts;
+  std::optional<std::string> packed_bytes;
   if (jsc_value_is_object(value) && jsc_value_object_has_property(value, "args")) {
     JSCValue* args = jsc_value_object_get_property(value, "args");
     if (jsc_value_is_object(args) && !jsc_value_is_array(args)) {
@@ -195,6 +198,28 @@ Result<Command> read_message(JSCValue* value) {
           texts.emplace_back(*name, std::string(data ? data : "", size));
           g_bytes_unref(bytes);
           jsc_value_object_delete_property(args, *name);
+        } else if (std::string_view(*name) == "data" && jsc_value_is_array(item)) {
+          // Bytes arrive as a long list of numbers; JSC packs them into a
+          // Uint8Array far faster than JSON would. A list with anything but
+          // integers 0 to 255 is left for the argument check to refuse.
+          JSCValue* pack = jsc_context_evaluate(
+              jsc_value_get_context(item),
+              "(a) => { const u = new Uint8Array(a.length); for (let i = 0; i < a.length; i++) {"
+              " const v = a[i]; if (typeof v !== 'number' || !Number.isInteger(v) || v < 0 || v > "
+              "255) return null;"
+              " u[i] = v; } return u; }",
+              -1);
+          JSCValue* packed =
+              pack ? jsc_value_function_call(pack, JSC_TYPE_VALUE, item, G_TYPE_NONE) : nullptr;
+          if (packed && jsc_value_is_typed_array(packed)) {
+            gsize size = 0;
+            const auto* data =
+                static_cast<const char*>(jsc_value_typed_array_get_data(packed, &size));
+            packed_bytes.emplace(data ? data : "", size);
+            jsc_value_object_delete_property(args, *name);
+          }
+          if (packed) g_object_unref(packed);
+          if (pack) g_object_unref(pack);
         }
         g_object_unref(item);
       }
@@ -211,13 +236,18 @@ Result<Command> read_message(JSCValue* value) {
     return fail("Ungültige Nachricht: kein gültiger Text");
   }
   g_free(text);
-  if (!texts.empty() && message.is_object() && message["args"].is_object()) {
+  if ((!texts.empty() || packed_bytes) && message.is_object() && message["args"].is_object()) {
     for (auto& [name, bytes] : texts) {
       if (!is_valid_utf8(bytes)) return fail("Ungültige Nachricht: kein gültiger Text");
       message["args"][name] = std::move(bytes);
     }
+    if (packed_bytes) message["args"]["data"] = nlohmann::json::array();
   }
-  return check_command(std::move(message));
+  auto command = check_command(std::move(message));
+  if (command && packed_bytes && command.value().name == "write_binary_file") {
+    command.value().bytes = std::move(*packed_bytes);
+  }
+  return command;
 }
 
 }  // namespace
