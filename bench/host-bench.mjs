@@ -4,7 +4,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDriver, newSession } from '../host/tests/webdriver.mjs';
 
-const [host, blank] = process.argv.slice(2);
+const [host, blank, part = 'all'] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -61,6 +61,7 @@ function memoryOf(pid) {
 }
 
 // --- start-up -------------------------------------------------------------
+if (part === 'all' || part === 'startup') {
 const runs = 5;
 const hostTimes = [], blankTimes = [];
 await stop((await startTimed(host, ['--report-first-paint'])).child); // warm the caches once
@@ -78,19 +79,21 @@ for (let i = 0; i < runs; i++) {
   await stop(h.child);
 }
 console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)}`);
+}
 
 // --- commands end to end ------------------------------------------------------
+if (part === 'all' || part === 'commands') {
 const driver = await startDriver();
 try {
   const s = await newSession(driver, host);
-  await s.setTimeouts({ script: 120000 });
+  await s.setTimeouts({ script: 600000 });
   const figures = await s.runAsync(`const done = arguments[0];
     const call = (command, args) => window.webkit.messageHandlers.kestrel.postMessage({ command, args });
     (async () => {
       const doc = JSON.stringify({ transactions: Array.from({ length: 60000 }, (_, i) => ({ id: crypto.randomUUID(), date: '2026-12-13', amount: i * 1.05, note: 'Einkauf Migros Zürich ' + i })) });
       const data = doc.length >= 14e6 ? doc.slice(0, 14e6) : doc + ' '.repeat(14e6 - doc.length);
       const save = [];
-      for (let i = 0; i < 5; i++) { const t = performance.now(); await call('save_state', { data }); save.push(performance.now() - t); }
+      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('save_state', { data }); save.push(performance.now() - t); }
       const where = await call('data_location', {});
       const path = where.replace(/orlan-data\\.json$/, 'orlan-data.before-cloud-' + Date.now() + '.json');
       const bytes = Array.from({ length: 5 * 1024 * 1024 }, (_, i) => (i * 31) & 255);
@@ -100,9 +103,10 @@ try {
       done({ save: m(save), write: m(write), size: data.length });
     })().catch((e) => done({ error: String(e) }));`);
   if (figures.error) throw new Error(figures.error);
-  console.log(`save_state of ${(figures.size / 1e6).toFixed(0)} MB from the page, median of 5: ${figures.save.toFixed(0)} ms`);
+  console.log(`save_state of ${(figures.size / 1e6).toFixed(0)} MB from the page, median of 3: ${figures.save.toFixed(0)} ms`);
   console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms`);
   await s.end();
 } finally {
   driver.process.kill('SIGTERM');
+}
 }

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "text.hpp"
 #include "web.hpp"
 
 namespace kestrel {
@@ -166,6 +169,87 @@ GtkWidget* message_box(GtkWindow* parent, const char* text, bool confirm) {
   return box;
 }
 
+// The message as a checked command. Text arguments (a whole document for
+// save_state) are taken from the page's value as UTF-8 bytes directly instead
+// of going through JSON text and back; the rest travels as JSON.
+Result<Command> read_message(JSCValue* value) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::optional<std::string> packed_bytes;
+  if (jsc_value_is_object(value) && jsc_value_object_has_property(value, "args")) {
+    JSCValue* args = jsc_value_object_get_property(value, "args");
+    if (jsc_value_is_object(args) && !jsc_value_is_array(args)) {
+      gchar** names = jsc_value_object_enumerate_properties(args);
+      for (gchar** name = names; name && *name; ++name) {
+        JSCValue* item = jsc_value_object_get_property(args, *name);
+        if (jsc_value_is_string(item)) {
+          // A lone surrogate would silently become U+FFFD on the way to UTF-8.
+          JSCValue* whole = jsc_value_object_invoke_method(item, "isWellFormed", G_TYPE_NONE);
+          const bool well_formed = whole && jsc_value_to_boolean(whole);
+          if (whole) g_object_unref(whole);
+          if (!well_formed) {
+            g_object_unref(item);
+            g_strfreev(names);
+            g_object_unref(args);
+            return fail("Ungültige Nachricht: kein gültiger Text");
+          }
+          GBytes* bytes = jsc_value_to_string_as_bytes(item);
+          gsize size = 0;
+          const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+          texts.emplace_back(*name, std::string(data ? data : "", size));
+          g_bytes_unref(bytes);
+          jsc_value_object_delete_property(args, *name);
+        } else if (std::string_view(*name) == "data" && jsc_value_is_array(item)) {
+          // Bytes arrive as a long list of numbers; JSC packs them into a
+          // Uint8Array far faster than JSON would. A list with anything but
+          // integers 0 to 255 is left for the argument check to refuse.
+          JSCValue* pack = jsc_context_evaluate(
+              jsc_value_get_context(item),
+              "(a) => { const u = new Uint8Array(a.length); for (let i = 0; i < a.length; i++) {"
+              " const v = a[i]; if (typeof v !== 'number' || !Number.isInteger(v) || v < 0 || v > "
+              "255) return null;"
+              " u[i] = v; } return u; }",
+              -1);
+          JSCValue* packed =
+              pack ? jsc_value_function_call(pack, JSC_TYPE_VALUE, item, G_TYPE_NONE) : nullptr;
+          if (packed && jsc_value_is_typed_array(packed)) {
+            gsize size = 0;
+            const auto* data =
+                static_cast<const char*>(jsc_value_typed_array_get_data(packed, &size));
+            packed_bytes.emplace(data ? data : "", size);
+            jsc_value_object_delete_property(args, *name);
+          }
+          if (packed) g_object_unref(packed);
+          if (pack) g_object_unref(pack);
+        }
+        g_object_unref(item);
+      }
+      g_strfreev(names);
+    }
+    g_object_unref(args);
+  }
+  gchar* text = jsc_value_to_json(value, 0);
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(text ? text : "null");
+  } catch (const nlohmann::json::exception&) {
+    g_free(text);
+    return fail("Ungültige Nachricht: kein gültiger Text");
+  }
+  g_free(text);
+  if ((!texts.empty() || packed_bytes) && message.is_object() && message["args"].is_object()) {
+    for (auto& [name, bytes] : texts) {
+      if (!is_valid_utf8(bytes)) return fail("Ungültige Nachricht: kein gültiger Text");
+      message["args"][name] = std::move(bytes);
+    }
+    if (packed_bytes) message["args"]["data"] = nlohmann::json::array();
+  }
+  auto command = check_command(std::move(message));
+  if (command && packed_bytes && command.value().name == "write_binary_file") {
+    command.value().bytes = std::move(*packed_bytes);
+  }
+  return command;
+}
+
 }  // namespace
 
 App::App(Options options)
@@ -279,9 +363,7 @@ void App::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_return_error_message(reply, "Befehl von fremder Seite abgelehnt");
     return;
   }
-  gchar* text = jsc_value_to_json(value, 0);
-  auto command = parse_command(text ? std::string_view(text) : std::string_view("null"));
-  g_free(text);
+  auto command = read_message(value);
   if (!command) {
     webkit_script_message_reply_return_error_message(reply, command.error().c_str());
     return;

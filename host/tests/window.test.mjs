@@ -93,6 +93,9 @@ try {
     assert.equal(missing.ok, false);
     assert.match(missing.error, /Fehlendes Argument „data“/);
     assert.equal(readFileSync(dataFile, 'utf8'), text);
+    const broken = await s.command('save_state', { data: 'a\ud800b' });
+    assert.equal(broken.ok, false, 'a lone surrogate is not text');
+    assert.equal(readFileSync(dataFile, 'utf8'), text);
     const bytes = await s.command('write_binary_file', { path: join(dataDir, 'orlan-data.before-cloud-1.json'), data: [1, 300] });
     assert.equal(bytes.ok, false);
     assert.equal(existsSync(join(dataDir, 'orlan-data.before-cloud-1.json')), false);
