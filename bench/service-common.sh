@@ -10,6 +10,7 @@ BASE="http://127.0.0.1:$PORT"
 "$BIN" --listen "127.0.0.1:$PORT" --data-dir "$WORK/data" >"$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
 trap 'kill $SERVICE_PID 2>/dev/null; wait $SERVICE_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 100); do curl -s -o /dev/null "$BASE/" && break; sleep 0.1; done
 
 post() { curl -s -X POST "$BASE$1" -H 'Content-Type: application/json' -d "$2"; }
