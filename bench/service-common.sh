@@ -10,10 +10,15 @@ BASE="http://127.0.0.1:$PORT"
 "$BIN" --listen "127.0.0.1:$PORT" --data-dir "$WORK/data" >"$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
 trap 'kill $SERVICE_PID 2>/dev/null; wait $SERVICE_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 100); do curl -s -o /dev/null "$BASE/" && break; sleep 0.1; done
 
 post() { curl -s -X POST "$BASE$1" -H 'Content-Type: application/json' -d "$2"; }
-field() { python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
+field() {
+  local v
+  v=$(sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p")
+  echo "$v"
+}
 latest_code() {
   local f
   f=$(grep -l -x "To: $1" "$WORK/data/outbox"/*.txt | sort | tail -1)

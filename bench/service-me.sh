@@ -6,11 +6,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/service-common.sh"
 DURATION=${DURATION:-10s}
 
 : >"$WORK/tokens"
+# Accounts sign in side by side (each sign-in costs one slow hash of the login key).
 for a in $(seq 10); do
-  key=$(printf '%064x' "$a")
-  register "bench$a@example.ch" "$key" >>"$WORK/tokens"
-  for _ in $(seq 9); do login "bench$a@example.ch" "$key" >>"$WORK/tokens"; done
+  (
+    key=$(printf '%064x' "$a")
+    register "bench$a@example.ch" "$key" >"$WORK/tokens.$a"
+    for _ in $(seq 9); do login "bench$a@example.ch" "$key" >>"$WORK/tokens.$a"; done
+  ) &
 done
+wait $(jobs -p | grep -v "^$SERVICE_PID$") 2>/dev/null || true
+cat "$WORK"/tokens.* >"$WORK/tokens"
 echo "sessions: $(sort -u "$WORK/tokens" | wc -l)"
 
 cat >"$WORK/me.lua" <<'LUA'

@@ -402,6 +402,10 @@ void Service::shared_handlers(httplib::Server& server) {
 
 void Service::install(httplib::Server& server) {
   shared_handlers(server);
+  // Start scripts poll this to know the service is up.
+  server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    send_json(res, 200, json{{"service", "kestrel"}});
+  });
   auth_routes(server);
   account_routes(server);
   vault_routes(server);

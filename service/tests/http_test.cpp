@@ -106,8 +106,11 @@ TEST(CommandLineTest, HelpOptionsAndDefaults) {
   const std::string xdg = dir.path() + "/xdg", outbox = dir.path() + "/mail";
   ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
   {
-    const std::string cmd = "cd " + dir.path() + " && timeout 5 " + KESTREL_SERVICE_BIN +
-                            " --listen 127.0.0.1:0 --outbox " + outbox + " & sleep 1; kill $!";
+    const std::string db = xdg + "/kestrel-service/kestrel.db";
+    const std::string cmd = "cd " + dir.path() + " && (timeout 20 " + KESTREL_SERVICE_BIN +
+                            " --listen 127.0.0.1:0 --outbox " + outbox +
+                            " & for i in $(seq 200); do [ -e " + db +
+                            " ] && break; sleep 0.05; done; kill $!; wait)";
     run_command(cmd + " 2>&1", code);
   }
   ::unsetenv("XDG_DATA_HOME");
