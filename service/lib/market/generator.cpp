@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -61,9 +62,15 @@ std::string fmt(const char* pattern, double v) {
 }
 
 void append_number(std::string& out, double v) {
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%.12g", v);
-  out.append(buf, static_cast<std::size_t>(n));
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest form that reads back exactly
+  out.append(buf, r.ptr);
+}
+
+void append_integer(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 std::string candles_text(const Candles& c, bool volume) {
@@ -75,7 +82,7 @@ std::string candles_text(const Candles& c, bool volume) {
     if (!first) out += ',';
     first = false;
     out += "{\"t\":";
-    append_number(out, static_cast<double>(b.t));
+    append_integer(out, b.t);
     out += ",\"o\":";
     append_number(out, b.o);
     out += ",\"h\":";

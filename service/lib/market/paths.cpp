@@ -294,14 +294,16 @@ std::vector<Bar> PriceModel::minutes(const Instrument& inst, std::int64_t day, s
   if (now_ms < open + static_cast<std::int64_t>(session.minutes) * kMinuteMs)
     count = now_ms < open ? 0 : (now_ms - open) / kMinuteMs + 1;
   if (count <= 0) return {};
+  const std::string cache_key = inst.symbol + "@" + std::to_string(day);
   {
     std::lock_guard lock(mutex_);
-    auto it = minute_cache_.find(inst.symbol);
-    if (it != minute_cache_.end() && it->second.day == day && it->second.count == count) return it->second.bars;
+    auto it = minute_cache_.find(cache_key);
+    if (it != minute_cache_.end() && it->second.count == count) return it->second.bars;
   }
   auto bars = minute_bars(inst, day, day_points(inst, day, today), volume, static_cast<int>(count));
   std::lock_guard lock(mutex_);
-  minute_cache_[inst.symbol] = {day, count, bars};
+  if (minute_cache_.size() > 4000) minute_cache_.clear();  // a bound, not a policy: rebuilt on demand
+  minute_cache_[cache_key] = {day, count, bars};
   return bars;
 }
 
