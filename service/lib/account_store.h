@@ -1,0 +1,122 @@
+// Accounts, confirmation challenges, sessions, vaults, chat keys and profiles in SQLite.
+// Inputs are validated by the routes; this layer owns the rules about time, tries and versions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "result.h"
+#include "sqlite.h"
+
+namespace kestrel {
+
+struct AccountRules {
+  std::int64_t code_valid_ms = 10 * 60 * 1000;
+  int code_max_wrong_tries = 5;
+  std::int64_t resend_interval_ms = 60 * 1000;
+  std::int64_t challenge_lifetime_ms = 24LL * 60 * 60 * 1000;
+  std::int64_t session_lifetime_ms = 30LL * 24 * 60 * 60 * 1000;
+  int auth_hash_iterations = 100000;
+};
+
+struct User {
+  std::string id;
+  std::string email;  // as typed at registration (blanks trimmed)
+  std::string display_name;
+  std::int64_t created_at = 0;
+};
+
+// A challenge that has just been created or whose code was just renewed: the code goes into the
+// outbox and nowhere else.
+struct IssuedCode {
+  std::string challenge_id;
+  std::string email;
+  std::string code;
+  bool registration = false;
+};
+
+struct SignedIn {
+  std::string token;  // returned once; only its SHA-256 is stored
+  User user;
+};
+
+struct VaultMeta {
+  std::int64_t version = 0;
+  std::int64_t updated_at = 0;
+};
+
+struct VaultFields {
+  std::string wrapped_key, wrap_iv, kdf_salt;
+  std::int64_t kdf_iterations = 0;
+  std::string ciphertext, iv;
+};
+
+struct VaultRecord {
+  VaultMeta meta;
+  VaultFields fields;
+};
+
+struct ChatKeys {
+  std::string public_key, wrapped_private, wrap_iv, kdf_salt;
+  std::int64_t kdf_iterations = 0;
+};
+
+struct Member {
+  User user;
+  std::string public_key;  // empty when the chat is not set up
+};
+
+class AccountStore {
+ public:
+  static Result<std::unique_ptr<AccountStore>> open(const std::string& db_path,
+                                                    AccountRules rules = {});
+
+  // email_key: the normalised identity (trimmed, lower-cased); email: as typed.
+  Result<IssuedCode> start_registration(const std::string& email_key, const std::string& email,
+                                        const std::string& auth_key, std::int64_t now);
+  Result<IssuedCode> start_login(const std::string& email_key, const std::string& auth_key,
+                                 std::int64_t now);
+  Result<IssuedCode> resend(const std::string& challenge_id, std::int64_t now);
+  Result<SignedIn> verify(const std::string& challenge_id, const std::string& code,
+                          std::int64_t now);
+
+  // The user id of a valid, unexpired session.
+  std::optional<std::string> authorise(const std::string& token, std::int64_t now);
+  void logout(const std::string& token);
+
+  Result<User> user(const std::string& user_id);
+  std::optional<VaultMeta> vault_meta(const std::string& user_id);
+  Result<Done> check_password(const std::string& user_id, const std::string& auth_key);
+  Result<Done> delete_account(const std::string& user_id, const std::string& auth_key);
+
+  Result<VaultRecord> vault(const std::string& user_id);
+  // Stores a new vault version when base_version equals the current one (0 without a vault).
+  Result<VaultMeta> put_vault(const std::string& user_id, std::int64_t base_version,
+                              const VaultFields& fields, std::int64_t now);
+  void delete_vault(const std::string& user_id);
+
+  Result<ChatKeys> chat_keys(const std::string& user_id);
+  Result<Done> put_chat_keys(const std::string& user_id, const ChatKeys& keys, std::int64_t now);
+  void set_display_name(const std::string& user_id, const std::string& name);
+  Result<Member> lookup(const std::string& email_key);
+
+  const AccountRules& rules() const { return rules_; }
+
+ private:
+  AccountStore(std::unique_ptr<sql::Database> db, AccountRules rules)
+      : db_(std::move(db)), rules_(rules) {}
+  std::string hash_auth_key(const std::string& auth_key, const std::string& salt,
+                            int iterations) const;
+  bool auth_key_matches(const std::string& user_id, const std::string& auth_key);
+  Result<IssuedCode> issue_code(sql::Connection& conn, const std::string& challenge_id,
+                                std::int64_t now);
+  void prune(sql::Connection& conn, std::int64_t now);
+
+  std::unique_ptr<sql::Database> db_;
+  AccountRules rules_;
+  std::string dummy_salt_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,299 @@
+#include "json_body.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "messages.h"
+
+namespace kestrel {
+
+namespace {
+
+class FlatReader {
+ public:
+  explicit FlatReader(const std::string& s) : s_(s) {}
+
+  enum class Outcome { Ok, Invalid, Nested };
+
+  Outcome read(std::map<std::string, BodyObject::Field, std::less<>>& out) {
+    ws();
+    if (!eat('{')) return Outcome::Invalid;
+    ws();
+    if (eat('}')) return end() ? Outcome::Ok : Outcome::Invalid;
+    for (;;) {
+      ws();
+      std::string key;
+      if (peek() != '"' || !string(key)) return Outcome::Invalid;
+      ws();
+      if (!eat(':')) return Outcome::Invalid;
+      ws();
+      BodyObject::Field field{BodyObject::Kind::String, {}};
+      const char c = peek();
+      if (c == '"') {
+        if (!string(field.value)) return Outcome::Invalid;
+      } else if (c == '{' || c == '[') {
+        return Outcome::Nested;
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
+        field.kind = BodyObject::Kind::Number;
+        if (!number(field.value)) return Outcome::Invalid;
+      } else {
+        field.kind = BodyObject::Kind::Literal;
+        if (!literal(field.value)) return Outcome::Invalid;
+      }
+      out.insert_or_assign(std::move(key), std::move(field));
+      ws();
+      if (eat(',')) continue;
+      if (eat('}')) return end() ? Outcome::Ok : Outcome::Invalid;
+      return Outcome::Invalid;
+    }
+  }
+
+ private:
+  char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+  bool eat(char c) {
+    if (peek() != c || pos_ >= s_.size()) return false;
+    ++pos_;
+    return true;
+  }
+  void ws() {
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      ++pos_;
+  }
+  bool end() {
+    ws();
+    return pos_ == s_.size();
+  }
+
+  bool literal(std::string& out) {
+    for (const char* word : {"true", "false", "null"}) {
+      const std::string_view w(word);
+      if (s_.compare(pos_, w.size(), w) == 0) {
+        out = w;
+        pos_ += w.size();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool number(std::string& out) {
+    const std::size_t start = pos_;
+    eat('-');
+    if (eat('0')) {
+    } else if (peek() >= '1' && peek() <= '9') {
+      while (peek() >= '0' && peek() <= '9') ++pos_;
+    } else {
+      return false;
+    }
+    if (eat('.')) {
+      if (!(peek() >= '0' && peek() <= '9')) return false;
+      while (peek() >= '0' && peek() <= '9') ++pos_;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++pos_;
+      if (peek() == '+' || peek() == '-') ++pos_;
+      if (!(peek() >= '0' && peek() <= '9')) return false;
+      while (peek() >= '0' && peek() <= '9') ++pos_;
+    }
+    out.assign(s_, start, pos_ - start);
+    return true;
+  }
+
+  static void put_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+  }
+
+  bool hex4(std::uint32_t& v) {
+    if (pos_ + 4 > s_.size()) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = s_[pos_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else
+        return false;
+    }
+    return true;
+  }
+
+  // Reads a string; plain runs are copied in one piece, escapes decoded, and non-ASCII bytes
+  // checked to be well-formed UTF-8.
+  bool string(std::string& out) {
+    ++pos_;  // opening quote
+    std::size_t run = pos_;
+    bool non_ascii = false;
+    const std::size_t out_start = out.size();
+    for (;;) {
+      if (pos_ >= s_.size()) return false;
+      const auto c = static_cast<unsigned char>(s_[pos_]);
+      if (c == '"') {
+        out.append(s_, run, pos_ - run);
+        ++pos_;
+        break;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) non_ascii = true;
+      if (c != '\\') {
+        ++pos_;
+        continue;
+      }
+      out.append(s_, run, pos_ - run);
+      ++pos_;
+      if (pos_ >= s_.size()) return false;
+      const char e = s_[pos_++];
+      switch (e) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          std::uint32_t cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xd800 && cp <= 0xdbff) {
+            std::uint32_t low;
+            if (s_.compare(pos_, 2, "\\u") != 0) return false;
+            pos_ += 2;
+            if (!hex4(low) || low < 0xdc00 || low > 0xdfff) return false;
+            cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+          } else if (cp >= 0xdc00 && cp <= 0xdfff) {
+            return false;
+          }
+          put_utf8(out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+      run = pos_;
+    }
+    return !non_ascii || utf8_ok(std::string_view(out).substr(out_start));
+  }
+
+  static bool utf8_ok(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      std::size_t len;
+      std::uint32_t cp;
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      if ((c & 0xe0) == 0xc0) {
+        len = 2;
+        cp = c & 0x1f;
+      } else if ((c & 0xf0) == 0xe0) {
+        len = 3;
+        cp = c & 0x0f;
+      } else if ((c & 0xf8) == 0xf0) {
+        len = 4;
+        cp = c & 0x07;
+      } else
+        return false;
+      if (i + len > s.size()) return false;
+      for (std::size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xc0) != 0x80) return false;
+        cp = (cp << 6) | (cc & 0x3f);
+      }
+      static const std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (cp < min_for_len[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+      i += len;
+    }
+    return true;
+  }
+
+  const std::string& s_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Result<BodyObject> BodyObject::parse(const std::string& body) {
+  BodyObject result;
+  switch (FlatReader(body).read(result.fields_)) {
+    case FlatReader::Outcome::Ok:
+      return result;
+    case FlatReader::Outcome::Invalid:
+      return fail(400, msg::kBadRequest);
+    case FlatReader::Outcome::Nested:
+      break;
+  }
+  auto value = nlohmann::json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return fail(400, msg::kBadRequest);
+  result.fields_.clear();
+  for (auto& [key, v] : value.items()) {
+    if (v.is_string())
+      result.fields_.insert_or_assign(key, Field{Kind::String, v.get<std::string>()});
+    else if (v.is_number())
+      result.fields_.insert_or_assign(key, Field{Kind::Number, v.dump()});
+    else if (v.is_structured())
+      result.fields_.insert_or_assign(key, Field{Kind::Composite, v.dump()});
+    else
+      result.fields_.insert_or_assign(key, Field{Kind::Literal, v.dump()});
+  }
+  return result;
+}
+
+std::optional<std::string> BodyObject::text(const std::string& name) const {
+  const auto it = fields_.find(name);
+  if (it == fields_.end() || it->second.kind != Kind::String) return std::nullopt;
+  return it->second.value;
+}
+
+std::optional<std::string> BodyObject::take_text(const std::string& name) {
+  const auto it = fields_.find(name);
+  if (it == fields_.end() || it->second.kind != Kind::String) return std::nullopt;
+  return std::move(it->second.value);
+}
+
+std::optional<std::int64_t> BodyObject::integer(const std::string& name) const {
+  const auto it = fields_.find(name);
+  if (it == fields_.end() || it->second.kind != Kind::Number) return std::nullopt;
+  const std::string& t = it->second.value;
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,20 @@
+// Text rules of the service: account identity from an e-mail address.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+// The address as typed with surrounding white space removed; nullopt when it is not a plausible
+// address (one '@' with text on both sides, a '.' in the domain, no blanks or control
+// characters, valid UTF-8, at most 254 bytes).
+std::optional<std::string> trimmed_email(const std::string& typed);
+
+// The account identity: the trimmed address with every letter lower-cased (Unicode simple case
+// mapping, independent of the locale).
+std::string email_key(const std::string& trimmed);
+
+bool valid_utf8(const std::string& text);
+
+}  // namespace kestrel
