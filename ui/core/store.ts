@@ -490,7 +490,13 @@ export function createAppStore(deps: StoreDeps): AppStore {
         set({ ...replaceDocument(normalizeDocument(raw)), firstRun: false, loadError: undefined });
       },
       exportData: () => backupText(get()),
-      reset: () => set(replaceDocument(emptyDocument())),
+      // The edition survives: the empty document's edition would lock a signed-in business user
+      // out of the business edition, since the edition cannot be switched while signed in.
+      reset: () =>
+        set((s) => {
+          const doc = emptyDocument();
+          return replaceDocument({ ...doc, settings: { ...doc.settings, edition: s.settings.edition } });
+        }),
     };
   });
 

@@ -1,0 +1,22 @@
+export {
+  PageHeader,
+  Section,
+  FigureRow,
+  Figure,
+  Button,
+  IconButton,
+  Field,
+  TextInput,
+  Select,
+  Tabs,
+  Switch,
+  Amount,
+  Num,
+  EmptyState,
+  MonthSwitcher,
+} from './blocks';
+export type { ButtonVariant } from './blocks';
+export { Modal } from './modal';
+export type { ModalProps } from './modal';
+export { askChoice, confirmAction } from './choice';
+export type { ChoiceAnswer } from './choice';
