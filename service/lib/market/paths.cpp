@@ -156,6 +156,9 @@ std::shared_ptr<const PriceModel::Series> PriceModel::series(const Instrument& i
     const double phase = uniform(key(inst.seed, 99)) * kTwoPi;
     double log_close = 0;
     std::vector<double> lo_, lc_, lh_, ll_;
+    const auto span = static_cast<std::size_t>(std::max<std::int64_t>(0, through - first + 1));
+    for (auto* v : {&lo_, &lc_, &lh_, &ll_, &out->o, &out->h, &out->l, &out->c, &out->v}) v->reserve(span);
+    out->day.reserve(span);
     for (std::int64_t d = first; d <= through; ++d) {
       if (!is_trading_day(inst.venue, d)) continue;
       double regime = 0.7 + 0.6 * (1 + std::sin(kTwoPi * static_cast<double>(d) / 480.0 + phase)) / 2;

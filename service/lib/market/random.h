@@ -59,10 +59,19 @@ class Stream {
 
 /// Rounds to six significant digits: prices travel short and cross rates still agree to 1e-5.
 inline double sig6(double x) {
+  static constexpr double kPow10[] = {1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7,
+                                      1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,  1e1,  1e2,
+                                      1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10, 1e11,
+                                      1e12,  1e13,  1e14,  1e15};
   if (x == 0.0 || !std::isfinite(x)) return x;
-  double mag = std::floor(std::log10(std::fabs(x)));
-  double scale = std::pow(10.0, 5.0 - mag);
-  return std::round(x * scale) / scale;
+  const double a = std::fabs(x);
+  if (a < 1e-9 || a >= 1e15) return x;
+  int mag = 0;  // floor(log10(a)) by table, without the cost of log10
+  while (mag < 14 && kPow10[mag + 16] <= a) ++mag;
+  while (mag > -9 && kPow10[mag + 15] > a) --mag;
+  const int shift = 5 - mag;
+  return shift >= 0 ? std::round(x * kPow10[shift + 15]) / kPow10[shift + 15]
+                    : std::round(x / kPow10[-shift + 15]) * kPow10[-shift + 15];
 }
 
 inline double round_to(double x, int decimals) {
