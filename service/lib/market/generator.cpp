@@ -22,13 +22,20 @@ std::string fold(const std::string& in) {
     if (ch == 0xC3 && i + 1 < in.size()) {
       unsigned char n = static_cast<unsigned char>(in[++i]) | 0x20;
       char base = '?';
-      if (n >= 0xA0 && n <= 0xA6) base = 'a';
-      else if (n == 0xA7) base = 'c';
-      else if (n >= 0xA8 && n <= 0xAB) base = 'e';
-      else if (n >= 0xAC && n <= 0xAF) base = 'i';
-      else if (n == 0xB1) base = 'n';
-      else if (n >= 0xB2 && n <= 0xB6) base = 'o';
-      else if (n >= 0xB9 && n <= 0xBC) base = 'u';
+      if (n >= 0xA0 && n <= 0xA6)
+        base = 'a';
+      else if (n == 0xA7)
+        base = 'c';
+      else if (n >= 0xA8 && n <= 0xAB)
+        base = 'e';
+      else if (n >= 0xAC && n <= 0xAF)
+        base = 'i';
+      else if (n == 0xB1)
+        base = 'n';
+      else if (n >= 0xB2 && n <= 0xB6)
+        base = 'o';
+      else if (n >= 0xB9 && n <= 0xBC)
+        base = 'u';
       out += base;
     } else {
       out += static_cast<char>(std::tolower(ch));
@@ -38,9 +45,11 @@ std::string fold(const std::string& in) {
 }
 
 std::string short_name(const std::string& name) {
-  static const std::set<std::string> legal = {"SA", "AG", "Inc", "Corp", "plc", "SE", "NV", "Ltd",
-                                              "Co", "Holding", "Group", "Gruppe", "Corporation",
-                                              "&", "International", "Holdings", "Company"};
+  static const std::set<std::string> legal = {
+      "SA",       "AG",     "Inc",         "Corp", "plc",
+      "SE",       "NV",     "Ltd",         "Co",   "Holding",
+      "Group",    "Gruppe", "Corporation", "&",    "International",
+      "Holdings", "Company"};
   std::vector<std::string> words;
   std::size_t start = 0;
   while (start < name.size()) {
@@ -101,7 +110,9 @@ std::string candles_text(const Candles& c, bool volume) {
   return out;
 }
 
-Json nullable(double v, bool present) { return present && std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json nullable(double v, bool present) {
+  return present && std::isfinite(v) ? Json(v) : Json(nullptr);
+}
 
 double sector_margin(const std::string& sector) {
   if (sector == "Technology") return 0.22;
@@ -192,15 +203,16 @@ Accounts accounts_of(const Instrument& inst, std::int64_t today, double price, d
   Accounts a;
   const CivilDate now = civil_from_days(today);
   const int last_fy = now.month >= 3 ? now.year - 1 : now.year - 2;
-  const double margin = inst.eps > 0 ? sector_margin(inst.sector) * (0.7 + 0.6 * uniform(key(inst.seed, 40)))
-                                     : -0.05;
+  const double margin =
+      inst.eps > 0 ? sector_margin(inst.sector) * (0.7 + 0.6 * uniform(key(inst.seed, 40))) : -0.05;
   const double ni_last = inst.eps * inst.shares;
   const double rev_last = ni_last / margin;
   a.growth = 0.01 + 0.12 * uniform(key(inst.seed, 41));
   const double pb = inst.sector == "Financial Services" ? 1.2 + uniform(key(inst.seed, 42))
                                                         : 2 + 6 * uniform(key(inst.seed, 42));
   const double equity_last = price * inst.shares / pb;
-  const double leverage = inst.sector == "Financial Services" ? 12 : 2 + uniform(key(inst.seed, 43));
+  const double leverage =
+      inst.sector == "Financial Services" ? 12 : 2 + uniform(key(inst.seed, 43));
   for (int k = 3; k >= 0; --k) {
     int year = last_fy - k;
     double f = std::pow(1 + a.growth, -k) * (1 + 0.03 * normal(key(inst.seed, year, 44)));
@@ -208,7 +220,8 @@ Accounts accounts_of(const Instrument& inst, std::int64_t today, double price, d
     p.date = date_text(days_from_civil(year, 12, 31));
     p.seed = key(inst.seed, year, 45);
     p.revenue = rev_last * f;
-    p.net_income = k == 0 ? ni_last : p.revenue * margin * (1 + 0.1 * normal(key(inst.seed, year, 46)));
+    p.net_income =
+        k == 0 ? ni_last : p.revenue * margin * (1 + 0.1 * normal(key(inst.seed, year, 46)));
     p.equity = equity_last * std::pow(1.05, -k);
     p.assets = std::max(p.equity * leverage, p.revenue * 1.2);
     p.dividends = dps12 * inst.shares * std::pow(1.05, -k);
@@ -263,19 +276,31 @@ Json statement(const std::vector<Period>& periods, Json (*values)(const Period&)
   return list;
 }
 
-const char* kInstitutions[] = {"Vanguard Group Inc",      "BlackRock Inc",
-                               "State Street Corp",       "UBS Asset Management",
-                               "Norges Bank Investment Management", "Capital Research Global Investors",
-                               "Fidelity Management & Research", "Geode Capital Management",
-                               "T. Rowe Price Associates", "Swisscanto Fondsleitung AG",
-                               "Pictet Asset Management", "Amundi Asset Management"};
-const char* kFunds[] = {"Vanguard Total Stock Market Index Fund", "iShares Core MSCI World ETF",
-                        "Vanguard 500 Index Fund",  "SPDR S&P 500 ETF Trust",
-                        "iShares Core SPI ETF",     "UBS (CH) Equity Fund - Swiss Blue Chips",
-                        "Fidelity 500 Index Fund",  "Invesco QQQ Trust",
-                        "Swisscanto Equity Fund Switzerland", "Pictet - Global Megatrend Selection"};
-const char* kInsiders[] = {"M. Keller (CEO)", "S. Brunner (CFO)", "A. Meier (Verwaltungsrat)",
-                           "L. Fischer (COO)", "R. Weber (Verwaltungsrat)", "C. Schmid (CTO)"};
+const char* kInstitutions[] = {"Vanguard Group Inc",
+                               "BlackRock Inc",
+                               "State Street Corp",
+                               "UBS Asset Management",
+                               "Norges Bank Investment Management",
+                               "Capital Research Global Investors",
+                               "Fidelity Management & Research",
+                               "Geode Capital Management",
+                               "T. Rowe Price Associates",
+                               "Swisscanto Fondsleitung AG",
+                               "Pictet Asset Management",
+                               "Amundi Asset Management"};
+const char* kFunds[] = {"Vanguard Total Stock Market Index Fund",
+                        "iShares Core MSCI World ETF",
+                        "Vanguard 500 Index Fund",
+                        "SPDR S&P 500 ETF Trust",
+                        "iShares Core SPI ETF",
+                        "UBS (CH) Equity Fund - Swiss Blue Chips",
+                        "Fidelity 500 Index Fund",
+                        "Invesco QQQ Trust",
+                        "Swisscanto Equity Fund Switzerland",
+                        "Pictet - Global Megatrend Selection"};
+const char* kInsiders[] = {"M. Keller (CEO)",           "S. Brunner (CFO)",
+                           "A. Meier (Verwaltungsrat)", "L. Fischer (COO)",
+                           "R. Weber (Verwaltungsrat)", "C. Schmid (CTO)"};
 
 }  // namespace
 
@@ -295,11 +320,16 @@ Answer MarketData::search(const std::string& query) {
     std::string ticker = sym.substr(0, sym.rfind('.'));
     std::string name = fold(i.name);
     int score = -1;
-    if (sym == q || ticker == q) score = 0;
-    else if (sym.rfind(q, 0) == 0) score = 1;
-    else if (name.rfind(q, 0) == 0) score = 2;
-    else if (name.find(" " + q) != std::string::npos) score = 3;
-    else if (name.find(q) != std::string::npos || sym.find(q) != std::string::npos) score = 4;
+    if (sym == q || ticker == q)
+      score = 0;
+    else if (sym.rfind(q, 0) == 0)
+      score = 1;
+    else if (name.rfind(q, 0) == 0)
+      score = 2;
+    else if (name.find(" " + q) != std::string::npos)
+      score = 3;
+    else if (name.find(q) != std::string::npos || sym.find(q) != std::string::npos)
+      score = 4;
     if (score >= 0) hits.push_back({score, &i});
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
@@ -308,7 +338,10 @@ Answer MarketData::search(const std::string& query) {
   });
   for (std::size_t k = 0; k < hits.size() && k < 20; ++k) {
     const Instrument& i = *hits[k].inst;
-    out.push_back({{"symbol", i.symbol}, {"name", i.name}, {"type", i.type}, {"exchange", i.exchange},
+    out.push_back({{"symbol", i.symbol},
+                   {"name", i.name},
+                   {"type", i.type},
+                   {"exchange", i.exchange},
                    {"currency", i.currency}});
   }
   return Answer::ok(out);
@@ -355,7 +388,8 @@ std::vector<MarketData::Payment> MarketData::payments(const Instrument& inst, st
   const int last_year = civil_from_days(today).year;
   const bool gaps = key(inst.seed, 60) % 5 == 0;  // some companies suspended their dividend
   const int step = 12 / inst.payments_per_year;
-  const int first_month = 2 + static_cast<int>(key(inst.seed, 61) % static_cast<std::uint64_t>(step));
+  const int first_month =
+      2 + static_cast<int>(key(inst.seed, 61) % static_cast<std::uint64_t>(step));
   const int day_in_month = 5 + static_cast<int>(key(inst.seed, 62) % 20);
   auto closes = prices_.daily(inst, now_ms, days_from_civil(first_year - 1, 1, 1));
   std::size_t cursor = 0;
@@ -364,7 +398,8 @@ std::vector<MarketData::Payment> MarketData::payments(const Instrument& inst, st
     // The year's dividend follows the previous year's average price, so the yield stays steady.
     double sum = 0;
     int n = 0;
-    const std::int64_t from = days_from_civil(y - 1, 1, 1) * kDayMs, to = days_from_civil(y, 1, 1) * kDayMs;
+    const std::int64_t from = days_from_civil(y - 1, 1, 1) * kDayMs,
+                       to = days_from_civil(y, 1, 1) * kDayMs;
     while (cursor < closes.size() && closes[cursor].t < from) ++cursor;
     for (std::size_t k = cursor; k < closes.size() && closes[k].t < to; ++k) {
       sum += closes[k].c;
@@ -402,15 +437,17 @@ Json MarketData::company(const Instrument& inst, std::int64_t now_ms, bool full)
     if (p.day > today - 365) dps12 += p.amount;
   const bool share = inst.kind == Kind::Share;
   const double market_cap = inst.shares > 0 && price > 0 ? std::round(inst.shares * price) : 0;
-  const double beta = inst.kind == Kind::Crypto ? 1.8 + uniform(key(inst.seed, 70))
-                                                : round_to(0.5 + inst.volatility * 3 * uniform(key(inst.seed, 70)), 2);
+  const double beta = inst.kind == Kind::Crypto
+                          ? 1.8 + uniform(key(inst.seed, 70))
+                          : round_to(0.5 + inst.volatility * 3 * uniform(key(inst.seed, 70)), 2);
   Json c;
   c["symbol"] = inst.symbol;
   c["price"] = nullable(price, price > 0);
   c["marketCap"] = nullable(market_cap, market_cap > 0);
   c["pe"] = nullable(round_to(price / inst.eps, 2), share && inst.eps > 0 && price > 0);
   c["eps"] = nullable(round_to(inst.eps, 4), share);
-  c["dividendYield"] = nullable(round_to(dps12 / price, 6), price > 0 && (share || inst.kind == Kind::Etf));
+  c["dividendYield"] =
+      nullable(round_to(dps12 / price, 6), price > 0 && (share || inst.kind == Kind::Etf));
   c["dividendsPerShare12m"] = round_to(dps12, 4);
   c["beta"] = nullable(round_to(beta, 2), inst.kind != Kind::Currency && inst.kind != Kind::Index);
   c["low52"] = nullable(low52, low52 > 0);
@@ -420,22 +457,26 @@ Json MarketData::company(const Instrument& inst, std::int64_t now_ms, bool full)
   c["growth"] = acc.growth;
   Json y = Json::array();
   for (const Period& p : acc.yearly)
-    y.push_back({{"year", std::stoi(p.date.substr(0, 4))}, {"revenue", std::round(p.revenue)},
+    y.push_back({{"year", std::stoi(p.date.substr(0, 4))},
+                 {"revenue", std::round(p.revenue)},
                  {"netIncome", std::round(p.net_income)}});
   c["financials"] = y;
   Json inc_y = Json::array(), inc_q = Json::array();
-  for (const Period& p : acc.yearly) inc_y.push_back({{"date", p.date}, {"values", income_values(p, inst)}});
-  for (const Period& p : acc.quarterly) inc_q.push_back({{"date", p.date}, {"values", income_values(p, inst)}});
-  c["statements"] = {
-      {"income", {{"yearly", inc_y}, {"quarterly", inc_q}}},
-      {"balance", {{"yearly", statement(acc.yearly, balance_values)}, {"quarterly", statement(acc.quarterly, balance_values)}}},
-      {"cashflow", {{"yearly", statement(acc.yearly, cashflow_values)}, {"quarterly", statement(acc.quarterly, cashflow_values)}}}};
-  c["accounts_last"] = {{"revenue", acc.yearly.back().revenue},
-                        {"netIncome", acc.yearly.back().net_income},
-                        {"prevRevenue", acc.yearly[2].revenue},
-                        {"prevNetIncome", acc.yearly[2].net_income},
-                        {"equity", acc.yearly.back().equity},
-                        {"assets", acc.yearly.back().assets}};
+  for (const Period& p : acc.yearly)
+    inc_y.push_back({{"date", p.date}, {"values", income_values(p, inst)}});
+  for (const Period& p : acc.quarterly)
+    inc_q.push_back({{"date", p.date}, {"values", income_values(p, inst)}});
+  c["statements"] = {{"income", {{"yearly", inc_y}, {"quarterly", inc_q}}},
+                     {"balance",
+                      {{"yearly", statement(acc.yearly, balance_values)},
+                       {"quarterly", statement(acc.quarterly, balance_values)}}},
+                     {"cashflow",
+                      {{"yearly", statement(acc.yearly, cashflow_values)},
+                       {"quarterly", statement(acc.quarterly, cashflow_values)}}}};
+  c["accounts_last"] = {
+      {"revenue", acc.yearly.back().revenue}, {"netIncome", acc.yearly.back().net_income},
+      {"prevRevenue", acc.yearly[2].revenue}, {"prevNetIncome", acc.yearly[2].net_income},
+      {"equity", acc.yearly.back().equity},   {"assets", acc.yearly.back().assets}};
   return c;
 }
 
@@ -457,15 +498,16 @@ Answer MarketData::profile(const std::string& symbol, std::int64_t now_ms) {
   switch (inst->kind) {
     case Kind::Share:
       desc = inst->name + " gehört zum Sektor " + inst->sector + " (" + inst->industry +
-             ") und ist an der Börse " + exchange_name(inst->exchange) + " kotiert. Gehandelt wird in " +
-             inst->currency + ".";
+             ") und ist an der Börse " + exchange_name(inst->exchange) +
+             " kotiert. Gehandelt wird in " + inst->currency + ".";
       break;
     case Kind::Etf:
-      desc = inst->name + " ist ein börsengehandelter Indexfonds in " + inst->currency + ", kotiert an der Börse " +
-             exchange_name(inst->exchange) + ".";
+      desc = inst->name + " ist ein börsengehandelter Indexfonds in " + inst->currency +
+             ", kotiert an der Börse " + exchange_name(inst->exchange) + ".";
       break;
     case Kind::Crypto:
-      desc = inst->name + " ist eine Kryptowährung, die rund um die Uhr gegen US-Dollar gehandelt wird.";
+      desc = inst->name +
+             " ist eine Kryptowährung, die rund um die Uhr gegen US-Dollar gehandelt wird.";
       break;
     case Kind::Currency:
       desc = "Wechselkurs: Preis eines " + inst->base_ccy + " in " + inst->quote_ccy + ".";
@@ -474,10 +516,12 @@ Answer MarketData::profile(const std::string& symbol, std::int64_t now_ms) {
       desc = inst->name + ": Kursindex in " + inst->currency + ".";
       break;
     default:
-      desc = inst->name + ": Preis in " + inst->currency + " am Terminmarkt beziehungsweise Kassamarkt.";
+      desc = inst->name + ": Preis in " + inst->currency +
+             " am Terminmarkt beziehungsweise Kassamarkt.";
   }
   p["description"] = desc + " Demodaten: Kurse und Kennzahlen sind synthetisch.";
-  for (const char* k : {"marketCap", "pe", "eps", "dividendYield", "beta", "low52", "high52"}) p[k] = c[k];
+  for (const char* k : {"marketCap", "pe", "eps", "dividendYield", "beta", "low52", "high52"})
+    p[k] = c[k];
   if (inst->kind == Kind::Share) {
     const std::uint64_t s = inst->seed;
     int analysts = 5 + static_cast<int>(key(s, 80) % 36);
@@ -489,7 +533,10 @@ Answer MarketData::profile(const std::string& symbol, std::int64_t now_ms) {
     int hold = std::max(0, analysts - strong_buy - buy - sell - strong_sell);
     double price = c["price"].is_number() ? c["price"].get<double>() : inst->anchor_price;
     p["ratings"] = {{"targetPrice", sig6(price * (0.92 + 0.3 * mood))},
-                    {"strongBuy", strong_buy}, {"buy", buy}, {"hold", hold}, {"sell", sell},
+                    {"strongBuy", strong_buy},
+                    {"buy", buy},
+                    {"hold", hold},
+                    {"sell", sell},
                     {"strongSell", strong_sell}};
     p["financials"] = c["financials"];
   } else {
@@ -530,7 +577,8 @@ Answer MarketData::fundamentals(const std::string& symbol, std::int64_t now_ms) 
   }
   const std::uint64_t s = inst->seed;
   const Json& last = c["accounts_last"];
-  const double revenue = last["revenue"], ni = last["netIncome"], equity = last["equity"], assets = last["assets"];
+  const double revenue = last["revenue"], ni = last["netIncome"], equity = last["equity"],
+               assets = last["assets"];
   const double mcap = c["marketCap"].is_number() ? c["marketCap"].get<double>() : 0;
   const double growth = c["growth"];
   const double debt = (assets - equity) * 0.48, cash = assets * 0.09;
@@ -540,25 +588,32 @@ Answer MarketData::fundamentals(const std::string& symbol, std::int64_t now_ms) 
   const double dps12 = c["dividendsPerShare12m"];
   val["enterpriseValue"] = std::round(ev);
   val["sharesOutstanding"] = inst->shares;
-  val["forwardPe"] = inst->eps > 0 && price > 0 ? Json(round_to(price / (inst->eps * (1 + growth)), 2)) : Json(nullptr);
-  val["peg"] = inst->eps > 0 && price > 0 ? Json(round_to(price / inst->eps / (growth * 100), 2)) : Json(nullptr);
+  val["forwardPe"] = inst->eps > 0 && price > 0
+                         ? Json(round_to(price / (inst->eps * (1 + growth)), 2))
+                         : Json(nullptr);
+  val["peg"] = inst->eps > 0 && price > 0 ? Json(round_to(price / inst->eps / (growth * 100), 2))
+                                          : Json(nullptr);
   val["bookValuePerShare"] = round_to(equity / inst->shares, 4);
   val["pb"] = price > 0 ? Json(round_to(price / (equity / inst->shares), 2)) : Json(nullptr);
   val["ps"] = revenue > 0 ? Json(round_to(mcap / revenue, 2)) : Json(nullptr);
   val["evEbitda"] = ebitda > 0 ? Json(round_to(ev / ebitda, 2)) : Json(nullptr);
   val["payoutRatio"] = inst->eps > 0 ? Json(round_to(dps12 / inst->eps, 4)) : Json(nullptr);
   f["valuation"] = val;
-  f["profitability"] = {{"grossMargin", round_to(income["grossProfit"].get<double>() / revenue, 4)},
-                        {"operatingMargin", round_to(income["operatingIncome"].get<double>() / revenue, 4)},
-                        {"profitMargin", round_to(ni / revenue, 4)},
-                        {"roe", round_to(ni / equity, 4)},
-                        {"roa", round_to(ni / assets, 4)},
-                        {"revenueGrowthYoy", round_to(revenue / last["prevRevenue"].get<double>() - 1, 4)},
-                        {"epsGrowthYoy", round_to(ni / last["prevNetIncome"].get<double>() - 1, 4)}};
+  f["profitability"] = {
+      {"grossMargin", round_to(income["grossProfit"].get<double>() / revenue, 4)},
+      {"operatingMargin", round_to(income["operatingIncome"].get<double>() / revenue, 4)},
+      {"profitMargin", round_to(ni / revenue, 4)},
+      {"roe", round_to(ni / equity, 4)},
+      {"roa", round_to(ni / assets, 4)},
+      {"revenueGrowthYoy", round_to(revenue / last["prevRevenue"].get<double>() - 1, 4)},
+      {"epsGrowthYoy", round_to(ni / last["prevNetIncome"].get<double>() - 1, 4)}};
   f["statements"] = c["statements"];
   // Dividends: the forward rate repeats the last year's payments.
   auto pays = payments(*inst, now_ms);
-  Json div = {{"forwardRate", nullptr}, {"forwardYield", nullptr}, {"payoutRatio", val["payoutRatio"]}, {"exDate", nullptr}};
+  Json div = {{"forwardRate", nullptr},
+              {"forwardYield", nullptr},
+              {"payoutRatio", val["payoutRatio"]},
+              {"exDate", nullptr}};
   if (!pays.empty() && pays.back().day > day_of(now_ms) - 400) {
     double forward = pays.back().amount * inst->payments_per_year;
     div["forwardRate"] = round_to(forward, 4);
@@ -568,49 +623,65 @@ Answer MarketData::fundamentals(const std::string& symbol, std::int64_t now_ms) 
     div["exDate"] = date_text(next);
   }
   f["dividends"] = div;
-  double env = round_to(2 + 10 * uniform(key(s, 90)), 1), soc = round_to(3 + 10 * uniform(key(s, 91)), 1),
+  double env = round_to(2 + 10 * uniform(key(s, 90)), 1),
+         soc = round_to(3 + 10 * uniform(key(s, 91)), 1),
          gov = round_to(2 + 6 * uniform(key(s, 92)), 1);
   f["esg"] = {{"total", round_to(env + soc + gov, 1)}, {"env", env}, {"social", soc}, {"gov", gov}};
   f["morningstar"] = {{"rating", 1 + static_cast<int>(key(s, 93) % 5)}};
   // Estimates and the record of reported against expected earnings.
   const double eps = inst->eps;
   const double quarter_rev = revenue / 4;
-  struct Est { const char* period; const char* label; double eps_f; double rev_f; };
-  const Est ests[] = {{"0q", "Laufendes Quartal", 0.25 * (1 + growth / 4), 0.25 * (1 + growth / 4)},
-                      {"+1q", "Nächstes Quartal", 0.25 * (1 + growth / 2), 0.25 * (1 + growth / 2)},
-                      {"0y", "Laufendes Jahr", 1 + growth, 1 + growth},
-                      {"+1y", "Nächstes Jahr", (1 + growth) * (1 + growth), (1 + growth) * (1 + growth)}};
+  struct Est {
+    const char* period;
+    const char* label;
+    double eps_f;
+    double rev_f;
+  };
+  const Est ests[] = {
+      {"0q", "Laufendes Quartal", 0.25 * (1 + growth / 4), 0.25 * (1 + growth / 4)},
+      {"+1q", "Nächstes Quartal", 0.25 * (1 + growth / 2), 0.25 * (1 + growth / 2)},
+      {"0y", "Laufendes Jahr", 1 + growth, 1 + growth},
+      {"+1y", "Nächstes Jahr", (1 + growth) * (1 + growth), (1 + growth) * (1 + growth)}};
   Json estimates = Json::array();
   int k = 0;
   for (const Est& e : ests) {
     double avg = eps * e.eps_f;
     double spread = std::fabs(avg) * (0.05 + 0.1 * uniform(key(s, 94, k)));
-    estimates.push_back({{"period", e.period}, {"label", e.label}, {"epsAvg", round_to(avg, 4)},
-                         {"epsLow", round_to(avg - spread, 4)}, {"epsHigh", round_to(avg + spread, 4)},
-                         {"revenueAvg", std::round(quarter_rev * 4 * e.rev_f)}, {"growth", round_to(growth, 4)},
+    estimates.push_back({{"period", e.period},
+                         {"label", e.label},
+                         {"epsAvg", round_to(avg, 4)},
+                         {"epsLow", round_to(avg - spread, 4)},
+                         {"epsHigh", round_to(avg + spread, 4)},
+                         {"revenueAvg", std::round(quarter_rev * 4 * e.rev_f)},
+                         {"growth", round_to(growth, 4)},
                          {"analysts", 3 + static_cast<int>(key(s, 95, k) % 25)}});
     ++k;
   }
   Json history = Json::array();
   for (const auto& q : c["statements"]["income"]["quarterly"]) {
     double actual = q["values"]["netIncome"].get<double>() / inst->shares;
-    double surprise = 8 * normal(key(s, 96, std::hash<std::string>{}(q["date"].get<std::string>()) % 100000));
+    double surprise =
+        8 * normal(key(s, 96, std::hash<std::string>{}(q["date"].get<std::string>()) % 100000));
     double expected = actual / (1 + surprise / 100);
-    history.push_back({{"date", q["date"]}, {"epsActual", round_to(actual, 4)},
-                       {"epsEstimate", round_to(expected, 4)}, {"surprisePct", round_to(surprise, 2)}});
+    history.push_back({{"date", q["date"]},
+                       {"epsActual", round_to(actual, 4)},
+                       {"epsEstimate", round_to(expected, 4)},
+                       {"surprisePct", round_to(surprise, 2)}});
   }
   f["earnings"] = {{"estimates", estimates}, {"history", history}};
   // Holders, insiders and short interest.
   Json inst_holders = Json::array(), funds = Json::array();
   double pct = 4 + 5 * uniform(key(s, 97));
   for (int i = 0; i < 10; ++i) {
-    inst_holders.push_back({{"name", kInstitutions[(key(s, 98) + i) % 12]}, {"pct", round_to(pct, 2)},
+    inst_holders.push_back({{"name", kInstitutions[(key(s, 98) + i) % 12]},
+                            {"pct", round_to(pct, 2)},
                             {"change", round_to(4 * normal(key(s, 99, i)), 2)}});
     pct *= 0.72;
   }
   pct = 2 + 2 * uniform(key(s, 100));
   for (int i = 0; i < 10; ++i) {
-    funds.push_back({{"name", kFunds[(key(s, 101) + i) % 10]}, {"pct", round_to(pct, 2)},
+    funds.push_back({{"name", kFunds[(key(s, 101) + i) % 10]},
+                     {"pct", round_to(pct, 2)},
                      {"change", round_to(3 * normal(key(s, 102, i)), 2)}});
     pct *= 0.75;
   }
@@ -620,22 +691,26 @@ Answer MarketData::fundamentals(const std::string& symbol, std::int64_t now_ms) 
   for (int i = 0; i < 8 && !year_bars.empty(); ++i) {
     const Bar& b = year_bars[static_cast<std::size_t>(key(s, 103, i) % year_bars.size())];
     bool buy = uniform(key(s, 104, i)) < 0.4;
-    insiders.push_back({{"date", date_text(day_of(b.t))}, {"name", kInsiders[key(s, 105, i) % 6]},
+    insiders.push_back({{"date", date_text(day_of(b.t))},
+                        {"name", kInsiders[key(s, 105, i) % 6]},
                         {"type", buy ? "Kauf" : "Verkauf"},
-                        {"shares", 500 + static_cast<int>(key(s, 106, i) % 40000)}, {"price", b.c}});
+                        {"shares", 500 + static_cast<int>(key(s, 106, i) % 40000)},
+                        {"price", b.c}});
   }
-  std::sort(insiders.begin(), insiders.end(), [](const Json& a, const Json& b) { return a["date"] > b["date"]; });
+  std::sort(insiders.begin(), insiders.end(),
+            [](const Json& a, const Json& b) { return a["date"] > b["date"]; });
   f["insiders"] = insiders;
   const double float_shares = std::round(inst->shares * (0.85 + 0.14 * uniform(key(s, 107))));
   const double short_pct = 0.005 + 0.12 * std::pow(uniform(key(s, 108)), 2);
   const double short_shares = std::round(float_shares * short_pct);
-  f["shares"] = {{"sharesShort", short_shares},
-                 {"sharesShortPriorMonth", std::round(short_shares * (0.85 + 0.3 * uniform(key(s, 109))))},
-                 {"shortPercentFloat", round_to(short_pct, 4)},
-                 {"shortRatio", round_to(short_shares / std::max(1.0, inst->shares * inst->turnover), 2)},
-                 {"sharesFloat", float_shares},
-                 {"percentInsiders", round_to(1 - float_shares / inst->shares, 4)},
-                 {"percentInstitutions", round_to(0.4 + 0.45 * uniform(key(s, 110)), 4)}};
+  f["shares"] = {
+      {"sharesShort", short_shares},
+      {"sharesShortPriorMonth", std::round(short_shares * (0.85 + 0.3 * uniform(key(s, 109))))},
+      {"shortPercentFloat", round_to(short_pct, 4)},
+      {"shortRatio", round_to(short_shares / std::max(1.0, inst->shares * inst->turnover), 2)},
+      {"sharesFloat", float_shares},
+      {"percentInsiders", round_to(1 - float_shares / inst->shares, 4)},
+      {"percentInstitutions", round_to(0.4 + 0.45 * uniform(key(s, 110)), 4)}};
   return Answer::ok(f);
 }
 
@@ -643,15 +718,18 @@ Answer MarketData::dividends(const std::string& symbol, std::int64_t now_ms) {
   const Instrument* inst = find_instrument(symbol);
   if (!inst) return Answer::fail(404, unknown_symbol(symbol));
   Json out = Json::array();
-  for (const Payment& p : payments(*inst, now_ms)) out.push_back({{"date", date_text(p.day)}, {"amount", p.amount}});
+  for (const Payment& p : payments(*inst, now_ms))
+    out.push_back({{"date", date_text(p.day)}, {"amount", p.amount}});
   return Answer::ok(out);
 }
 
-Answer MarketData::news(const std::vector<std::string>& symbols_in, int limit, std::int64_t now_ms) {
+Answer MarketData::news(const std::vector<std::string>& symbols_in, int limit,
+                        std::int64_t now_ms) {
   std::vector<const Instrument*> list;
   std::set<std::string> seen;
   std::vector<std::string> symbols = symbols_in;
-  if (symbols.empty()) symbols = {"NESN.SW", "NOVN.SW", "ROG.SW", "UBSG.SW", "AAPL.US", "MSFT.US", "NVDA.US"};
+  if (symbols.empty())
+    symbols = {"NESN.SW", "NOVN.SW", "ROG.SW", "UBSG.SW", "AAPL.US", "MSFT.US", "NVDA.US"};
   for (const std::string& s : symbols) {
     const Instrument* i = find_instrument(s);
     if (i && seen.insert(i->symbol).second) list.push_back(i);
@@ -663,7 +741,8 @@ Answer MarketData::news(const std::vector<std::string>& symbols_in, int limit, s
     Json j;
   };
   std::vector<Item> items;
-  static const char* kSources[] = {"Kestrel Demo-Ticker", "Marktbericht (Demo)", "Finanzdienst (Demo)"};
+  static const char* kSources[] = {"Kestrel Demo-Ticker", "Marktbericht (Demo)",
+                                   "Finanzdienst (Demo)"};
   for (const Instrument* i : list) {
     const std::string name = short_name(i->name);
     auto bars = prices_.daily(*i, now_ms, today - 32);
@@ -679,23 +758,32 @@ Answer MarketData::news(const std::vector<std::string>& symbols_in, int limit, s
         }
       for (int n = 0; n < count; ++n) {
         const std::uint64_t kk = key(i->seed, d, 121 + n);
-        const std::int64_t t = d * kDayMs + (6 * 60 + static_cast<std::int64_t>(kk % (14 * 60))) * kMinuteMs;
+        const std::int64_t t =
+            d * kDayMs + (6 * 60 + static_cast<std::int64_t>(kk % (14 * 60))) * kMinuteMs;
         if (t > now_ms) continue;
         std::string title, summary;
         if (n == 0 && bar && prev) {
           double pct = (bar->c / prev->c - 1) * 100;
-          title = name + (pct >= 0 ? " legt zu: +" : " gibt nach: −") + fmt("%.1f", std::fabs(pct)) + " %";
+          title = name + (pct >= 0 ? " legt zu: +" : " gibt nach: −") +
+                  fmt("%.1f", std::fabs(pct)) + " %";
           summary = name + " schliesst bei " + fmt("%.2f", bar->c) + " " + i->currency + ".";
         } else {
           static const char* kTemplates[][2] = {
-              {"{0}: Analysten heben das Kursziel an", "Mehrere Häuser sehen bei {0} weiteres Potenzial."},
-              {"{0} bestätigt die Jahresziele", "Das Management von {0} hält an der Prognose fest."},
-              {"{0} im Fokus der Anleger", "Das Handelsvolumen in {0} liegt über dem Durchschnitt."},
-              {"{0}: Neue Strategie vorgestellt", "{0} will in den nächsten Jahren stärker wachsen."},
-              {"Händler: Gewinnmitnahmen bei {0}", "Nach der jüngsten Entwicklung sichern Anleger Gewinne."},
-              {"{0}: Einschätzung der Analysten gemischt", "Die Meinungen zu {0} gehen auseinander."},
+              {"{0}: Analysten heben das Kursziel an",
+               "Mehrere Häuser sehen bei {0} weiteres Potenzial."},
+              {"{0} bestätigt die Jahresziele",
+               "Das Management von {0} hält an der Prognose fest."},
+              {"{0} im Fokus der Anleger",
+               "Das Handelsvolumen in {0} liegt über dem Durchschnitt."},
+              {"{0}: Neue Strategie vorgestellt",
+               "{0} will in den nächsten Jahren stärker wachsen."},
+              {"Händler: Gewinnmitnahmen bei {0}",
+               "Nach der jüngsten Entwicklung sichern Anleger Gewinne."},
+              {"{0}: Einschätzung der Analysten gemischt",
+               "Die Meinungen zu {0} gehen auseinander."},
               {"{0} an Investorenkonferenz", "{0} präsentiert sich institutionellen Anlegern."},
-              {"Charttechnik: {0} testet wichtige Marke", "Technische Analysten beobachten {0} genau."}};
+              {"Charttechnik: {0} testet wichtige Marke",
+               "Technische Analysten beobachten {0} genau."}};
           const auto& tpl = kTemplates[kk % 8];
           auto fill = [&](std::string s) {
             auto at = s.find("{0}");
@@ -723,9 +811,11 @@ Answer MarketData::news(const std::vector<std::string>& symbols_in, int limit, s
       }
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.t > b.t; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.t > b.t; });
   Json out = Json::array();
-  for (std::size_t k = 0; k < items.size() && static_cast<int>(k) < limit; ++k) out.push_back(items[k].j);
+  for (std::size_t k = 0; k < items.size() && static_cast<int>(k) < limit; ++k)
+    out.push_back(items[k].j);
   return Answer::ok(out);
 }
 
@@ -733,11 +823,14 @@ Answer MarketData::orderbook(const std::string& symbol, std::int64_t now_ms) {
   const Instrument* inst = find_instrument(symbol);
   if (!inst) return Answer::fail(404, unknown_symbol(symbol));
   Json out;
-  const std::string pair = inst->kind == Kind::Crypto ? inst->symbol.substr(0, inst->symbol.find('-')) + "/USD" : "";
+  const std::string pair =
+      inst->kind == Kind::Crypto ? inst->symbol.substr(0, inst->symbol.find('-')) + "/USD" : "";
   if (inst->kind != Kind::Crypto) {
-    out = {{"available", false}, {"reason", "Ein Orderbuch gibt es hier nur für Kryptowährungen."},
-           {"bids", Json::array()}, {"asks", Json::array()}, {"spread", nullptr},
-           {"source", nullptr}, {"pair", nullptr}};
+    out = {
+        {"available", false},    {"reason", "Ein Orderbuch gibt es hier nur für Kryptowährungen."},
+        {"bids", Json::array()}, {"asks", Json::array()},
+        {"spread", nullptr},     {"source", nullptr},
+        {"pair", nullptr}};
     return Answer::ok(out);
   }
   auto q = prices_.quote(*inst, now_ms);
@@ -751,19 +844,26 @@ Answer MarketData::orderbook(const std::string& symbol, std::int64_t now_ms) {
   double bid = mid - half_spread, ask = mid + half_spread;
   const double lot = 50000.0 / mid;  // typical order of some ten thousand dollars
   for (int level = 0; level < 25; ++level) {
-    bids.push_back({{"price", sig6(bid)}, {"volume", round_to(lot * (0.1 + 2 * s.uniform() * (1 + level * 0.15)), 4)}});
-    asks.push_back({{"price", sig6(ask)}, {"volume", round_to(lot * (0.1 + 2 * s.uniform() * (1 + level * 0.15)), 4)}});
+    bids.push_back({{"price", sig6(bid)},
+                    {"volume", round_to(lot * (0.1 + 2 * s.uniform() * (1 + level * 0.15)), 4)}});
+    asks.push_back({{"price", sig6(ask)},
+                    {"volume", round_to(lot * (0.1 + 2 * s.uniform() * (1 + level * 0.15)), 4)}});
     bid -= tick * (1 + 4 * s.uniform());
     ask += tick * (1 + 4 * s.uniform());
   }
-  out = {{"available", true}, {"reason", nullptr}, {"bids", bids}, {"asks", asks},
+  out = {{"available", true},
+         {"reason", nullptr},
+         {"bids", bids},
+         {"asks", asks},
          {"spread", sig6(asks[0]["price"].get<double>() - bids[0]["price"].get<double>())},
-         {"source", "Kestrel Demo-Börse"}, {"pair", pair}};
+         {"source", "Kestrel Demo-Börse"},
+         {"pair", pair}};
   return Answer::ok(out);
 }
 
 namespace {
-bool read_window(const std::string& from, const std::string& to, std::int64_t& a, std::int64_t& b, std::string& error) {
+bool read_window(const std::string& from, const std::string& to, std::int64_t& a, std::int64_t& b,
+                 std::string& error) {
   if (!parse_date(from, a) || !parse_date(to, b)) {
     error = "Ungültiges Datum: bitte als JJJJ-MM-TT angeben.";
     return false;
@@ -780,7 +880,8 @@ bool read_window(const std::string& from, const std::string& to, std::int64_t& a
 }
 }  // namespace
 
-Answer MarketData::earnings_calendar(const std::string& from, const std::string& to, std::int64_t now_ms) {
+Answer MarketData::earnings_calendar(const std::string& from, const std::string& to,
+                                     std::int64_t now_ms) {
   std::int64_t a = 0, b = 0;
   std::string error;
   if (!read_window(from, to, a, b, error)) return Answer::fail(400, error);
@@ -799,17 +900,21 @@ Answer MarketData::earnings_calendar(const std::string& from, const std::string&
     for (int y = ca.year; y <= cb.year; ++y) {
       for (int m : {3, 6, 9, 12}) {
         if (half_yearly && (m == 3 || m == 9)) continue;
-        std::int64_t d = days_from_civil(y, m, m == 6 || m == 9 ? 30 : 31) + offset + (m == 12 ? 20 : 0);
+        std::int64_t d =
+            days_from_civil(y, m, m == 6 || m == 9 ? 30 : 31) + offset + (m == 12 ? 20 : 0);
         while (weekday(d) >= 5) ++d;
         if (d < a || d > b) continue;
         const std::uint64_t k = key(i.seed, d, 141);
         const double per = half_yearly ? 0.5 : 0.25;
         const double estimate = round_to(i.eps * per * (1 + 0.05 * normal(k)), 4);
         const double surprise = round_to(7 * normal(key(k, 1)), 2);
-        Json j = {{"symbol", i.symbol}, {"name", i.name}, {"date", date_text(d)},
+        Json j = {{"symbol", i.symbol},
+                  {"name", i.name},
+                  {"date", date_text(d)},
                   {"time", k % 2 ? "vor Börseneröffnung" : "nach Börsenschluss"},
                   {"epsEstimate", estimate},
-                  {"epsActual", d < today ? Json(round_to(estimate * (1 + surprise / 100), 4)) : Json(nullptr)},
+                  {"epsActual",
+                   d < today ? Json(round_to(estimate * (1 + surprise / 100), 4)) : Json(nullptr)},
                   {"surprisePct", d < today ? Json(surprise) : Json(nullptr)}};
         rows.push_back({d, i.symbol, std::move(j)});
       }
@@ -823,7 +928,8 @@ Answer MarketData::earnings_calendar(const std::string& from, const std::string&
   return Answer::ok(out);
 }
 
-Answer MarketData::economic_calendar(const std::string& from, const std::string& to, std::int64_t now_ms) {
+Answer MarketData::economic_calendar(const std::string& from, const std::string& to,
+                                     std::int64_t now_ms) {
   std::int64_t a = 0, b = 0;
   std::string error;
   if (!read_window(from, to, a, b, error)) return Answer::fail(400, error);
@@ -831,11 +937,11 @@ Answer MarketData::economic_calendar(const std::string& from, const std::string&
     const char* country;
     const char* event;
     int importance;
-    int minute_utc;   // release time
-    int rule;         // 0: day-of-month; 1: n-th weekday; 2: last business day; 3: quarterly meeting
-    int day;          // day of month, or n for the n-th weekday
-    int weekday;      // for rule 1 and 3
-    double level;     // typical value
+    int minute_utc;  // release time
+    int rule;        // 0: day-of-month; 1: n-th weekday; 2: last business day; 3: quarterly meeting
+    int day;         // day of month, or n for the n-th weekday
+    int weekday;     // for rule 1 and 3
+    double level;    // typical value
     double spread;
     const char* months;  // for meetings: the months with a decision, as letters a..l
   };
@@ -877,7 +983,8 @@ Answer MarketData::economic_calendar(const std::string& from, const std::string&
     for (int m = 1; m <= 12; ++m) {
       if (days_from_civil(y, m, 1) > b || days_from_civil(y, m, 1) + 31 < a) continue;
       for (const Event& e : kEvents) {
-        if (std::string(e.months).find(static_cast<char>('a' + m - 1)) == std::string::npos) continue;
+        if (std::string(e.months).find(static_cast<char>('a' + m - 1)) == std::string::npos)
+          continue;
         std::int64_t d = 0;
         if (e.rule == 0) {
           d = days_from_civil(y, m, e.day);
@@ -896,11 +1003,16 @@ Answer MarketData::economic_calendar(const std::string& from, const std::string&
         auto round_value = [&](double v) { return rate ? std::round(v * 4) / 4 : round_to(v, 1); };
         const double actual = round_value(value_for(e, y, m));
         const double previous = round_value(value_for(e, m == 1 ? y - 1 : y, m == 1 ? 12 : m - 1));
-        const double estimate = round_value(actual + e.spread * 0.3 * normal(key(hash_text(e.event), y * 12 + m, 2)));
-        rows.push_back({t, {{"date", instant_text(t)}, {"country", e.country}, {"event", e.event},
-                            {"previous", previous}, {"estimate", estimate},
-                            {"actual", t <= now_ms ? Json(actual) : Json(nullptr)},
-                            {"importance", e.importance}}});
+        const double estimate =
+            round_value(actual + e.spread * 0.3 * normal(key(hash_text(e.event), y * 12 + m, 2)));
+        rows.push_back({t,
+                        {{"date", instant_text(t)},
+                         {"country", e.country},
+                         {"event", e.event},
+                         {"previous", previous},
+                         {"estimate", estimate},
+                         {"actual", t <= now_ms ? Json(actual) : Json(nullptr)},
+                         {"importance", e.importance}}});
       }
     }
   }
@@ -928,7 +1040,8 @@ Answer MarketData::screener(const std::map<std::string, std::string>& params, st
   };
   for (const char* k : {"minCap", "maxPe", "minYield", "limit"}) {
     double ignored;
-    if (!get(k).empty() && !number(k, ignored)) return Answer::fail(400, std::string("Ungültige Zahl für ") + k + ".");
+    if (!get(k).empty() && !number(k, ignored))
+      return Answer::fail(400, std::string("Ungültige Zahl für ") + k + ".");
   }
   const std::string exchange = get("exchange"), sector = get("sector"), type = get("type");
   double min_cap = 0, max_pe = 0, min_yield = 0, limit_d = 50;
@@ -941,8 +1054,8 @@ Answer MarketData::screener(const std::map<std::string, std::string>& params, st
   const auto dot = sort.rfind('.');
   const std::string field = sort.substr(0, dot);
   const bool desc = dot == std::string::npos || sort.substr(dot + 1) != "asc";
-  static const std::set<std::string> kSortable = {"marketCap", "change1d", "change5d", "dividendYield",
-                                                  "pe", "price", "name"};
+  static const std::set<std::string> kSortable = {
+      "marketCap", "change1d", "change5d", "dividendYield", "pe", "price", "name"};
   if (!kSortable.count(field)) return Answer::fail(400, "Unbekannte Sortierung: " + sort);
 
   std::vector<Json> rows;
@@ -962,11 +1075,19 @@ Answer MarketData::screener(const std::map<std::string, std::string>& params, st
     if (has_cap && cap < min_cap) continue;
     if (has_pe && !(pe.is_number() && pe.get<double>() <= max_pe)) continue;
     if (has_yield && !(yield.is_number() && yield.get<double>() >= min_yield)) continue;
-    rows.push_back({{"symbol", i.symbol}, {"name", i.name}, {"currency", i.currency}, {"exchange", i.exchange},
-                    {"type", i.type}, {"sector", i.sector.empty() ? Json(nullptr) : Json(i.sector)},
+    rows.push_back({{"symbol", i.symbol},
+                    {"name", i.name},
+                    {"currency", i.currency},
+                    {"exchange", i.exchange},
+                    {"type", i.type},
+                    {"sector", i.sector.empty() ? Json(nullptr) : Json(i.sector)},
                     {"industry", i.industry.empty() ? Json(nullptr) : Json(i.industry)},
-                    {"price", price}, {"change1d", round_to(c1, 4)}, {"change5d", round_to(c5, 4)},
-                    {"marketCap", cap}, {"pe", pe}, {"dividendYield", yield}});
+                    {"price", price},
+                    {"change1d", round_to(c1, 4)},
+                    {"change5d", round_to(c5, 4)},
+                    {"marketCap", cap},
+                    {"pe", pe},
+                    {"dividendYield", yield}});
   }
   std::stable_sort(rows.begin(), rows.end(), [&](const Json& x, const Json& y) {
     const Json &a = x[field], &b = y[field];
@@ -984,13 +1105,19 @@ Answer MarketData::filings(const std::string& symbol, std::int64_t now_ms) {
   const Instrument* inst = find_instrument(symbol);
   if (!inst) return Answer::fail(404, unknown_symbol(symbol));
   if (inst->kind != Kind::Share || inst->exchange != "US") {
-    return Answer::ok({{"available", false},
-                       {"reason", "Pflichtmeldungen bei der US-Börsenaufsicht SEC gibt es nur für US-Aktien."},
-                       {"link", nullptr}, {"company", inst->name}, {"cik", nullptr}, {"items", Json::array()}});
+    return Answer::ok(
+        {{"available", false},
+         {"reason", "Pflichtmeldungen bei der US-Börsenaufsicht SEC gibt es nur für US-Aktien."},
+         {"link", nullptr},
+         {"company", inst->name},
+         {"cik", nullptr},
+         {"items", Json::array()}});
   }
   char cik[16];
-  std::snprintf(cik, sizeof cik, "%010llu", static_cast<unsigned long long>(key(inst->seed, 150) % 1900000 + 1000));
-  const std::string base = "https://www.sec.gov/cgi-bin/browse-edgar?action=getcompany&CIK=" + std::string(cik);
+  std::snprintf(cik, sizeof cik, "%010llu",
+                static_cast<unsigned long long>(key(inst->seed, 150) % 1900000 + 1000));
+  const std::string base =
+      "https://www.sec.gov/cgi-bin/browse-edgar?action=getcompany&CIK=" + std::string(cik);
   const std::int64_t today = day_of(now_ms);
   struct Row {
     std::int64_t day;
@@ -999,33 +1126,45 @@ Answer MarketData::filings(const std::string& symbol, std::int64_t now_ms) {
   std::vector<Row> rows;
   const CivilDate now = civil_from_days(today);
   int serial = 0;
-  auto add = [&](std::int64_t d, const char* form, const std::string& description, const std::string& report) {
+  auto add = [&](std::int64_t d, const char* form, const std::string& description,
+                 const std::string& report) {
     if (d > today || d < today - 730) return;
     char acc[40];
-    std::snprintf(acc, sizeof acc, "%s-%02d-%06d", std::string(cik).substr(4).c_str(), civil_from_days(d).year % 100,
+    std::snprintf(acc, sizeof acc, "%s-%02d-%06d", std::string(cik).substr(4).c_str(),
+                  civil_from_days(d).year % 100,
                   static_cast<int>(key(inst->seed, d, 151 + serial++) % 1000000));
-    rows.push_back({d, {{"date", date_text(d)}, {"form", form}, {"description", description},
-                        {"reportDate", report.empty() ? Json(nullptr) : Json(report)},
-                        {"url", "https://www.sec.gov/Archives/edgar/data/" + std::to_string(std::stoll(cik)) + "/" + acc + ".htm"}}});
+    rows.push_back({d,
+                    {{"date", date_text(d)},
+                     {"form", form},
+                     {"description", description},
+                     {"reportDate", report.empty() ? Json(nullptr) : Json(report)},
+                     {"url", "https://www.sec.gov/Archives/edgar/data/" +
+                                 std::to_string(std::stoll(cik)) + "/" + acc + ".htm"}}});
   };
   for (int y = now.year - 2; y <= now.year; ++y) {
     const int offset = 18 + static_cast<int>(key(inst->seed, 140) % 28);
-    add(days_from_civil(y, 2, 10) + offset % 15, "10-K", "Jahresbericht", date_text(days_from_civil(y - 1, 12, 31)));
+    add(days_from_civil(y, 2, 10) + offset % 15, "10-K", "Jahresbericht",
+        date_text(days_from_civil(y - 1, 12, 31)));
     for (int m : {3, 6, 9}) {
       std::int64_t end = days_from_civil(y, m, m == 3 ? 31 : 30);
       add(end + offset + 2, "10-Q", "Quartalsbericht", date_text(end));
       add(end + offset, "8-K", "Ad-hoc-Meldung: Quartalsergebnis", date_text(end + offset));
     }
-    add(days_from_civil(y, 3, 20) + offset % 10, "DEF 14A", "Einladung zur Generalversammlung (Proxy Statement)", "");
+    add(days_from_civil(y, 3, 20) + offset % 10, "DEF 14A",
+        "Einladung zur Generalversammlung (Proxy Statement)", "");
     for (int k = 0; k < 4; ++k)
-      add(days_from_civil(y, 1, 1) + static_cast<std::int64_t>(key(inst->seed, y, 160 + k) % 365), "4",
-          "Meldung über Insidertransaktion", "");
+      add(days_from_civil(y, 1, 1) + static_cast<std::int64_t>(key(inst->seed, y, 160 + k) % 365),
+          "4", "Meldung über Insidertransaktion", "");
   }
   std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.day > y.day; });
   Json items = Json::array();
   for (Row& r : rows) items.push_back(std::move(r.j));
-  return Answer::ok({{"available", true}, {"reason", nullptr}, {"link", base}, {"company", inst->name},
-                     {"cik", cik}, {"items", items}});
+  return Answer::ok({{"available", true},
+                     {"reason", nullptr},
+                     {"link", base},
+                     {"company", inst->name},
+                     {"cik", cik},
+                     {"items", items}});
 }
 
 }  // namespace kestrel::market

@@ -4,10 +4,10 @@
 // replace this module behind the same functions.
 #include <cstdint>
 #include <map>
-#include "json.h"
 #include <string>
 #include <vector>
 
+#include "json.h"
 #include "paths.h"
 
 namespace kestrel::market {
@@ -21,7 +21,9 @@ struct Answer {
 
   static Answer ok(Json d) { return {200, std::move(d), {}, {}}; }
   static Answer text(std::string raw) { return {200, nullptr, {}, std::move(raw)}; }
-  static Answer fail(int status, std::string message) { return {status, nullptr, std::move(message), {}}; }
+  static Answer fail(int status, std::string message) {
+    return {status, nullptr, std::move(message), {}};
+  }
 };
 
 class MarketData {

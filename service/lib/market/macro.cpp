@@ -56,20 +56,26 @@ const std::set<std::string_view> kNoData = {"ATA", "BVT", "HMD", "SGS", "UMI", "
 const char* region_of(std::string_view c) {
   static const std::map<std::string_view, std::string_view> lists = {
       {"Europe & Central Asia",
-       "ALA ALB AND ARM AUT AZE BEL BGR BIH BLR CHE CYP CZE DEU DNK ESP EST FIN FRA FRO GBR GEO GGY "
-       "GIB GRC GRL HRV HUN IMN IRL ISL ITA JEY KAZ KGZ LIE LTU LUX LVA MCO MDA MKD MNE NLD NOR POL "
+       "ALA ALB AND ARM AUT AZE BEL BGR BIH BLR CHE CYP CZE DEU DNK ESP EST FIN FRA FRO GBR GEO "
+       "GGY "
+       "GIB GRC GRL HRV HUN IMN IRL ISL ITA JEY KAZ KGZ LIE LTU LUX LVA MCO MDA MKD MNE NLD NOR "
+       "POL "
        "PRT ROU RUS SJM SMR SRB SVK SVN SWE TJK TKM TUR UKR UZB VAT XKK"},
       {"North America", "BMU CAN USA SPM"},
       {"Latin America & Caribbean",
-       "ABW AIA ARG ATG BES BHS BLM BLZ BOL BRA BRB CHL COL CRI CUB CUW CYM DMA DOM ECU FLK GLP GRD "
-       "GTM GUF GUY HND HTI JAM KNA LCA MAF MEX MSR MTQ NIC PAN PER PRI PRY SLV SUR SXM TCA TTO URY "
+       "ABW AIA ARG ATG BES BHS BLM BLZ BOL BRA BRB CHL COL CRI CUB CUW CYM DMA DOM ECU FLK GLP "
+       "GRD "
+       "GTM GUF GUY HND HTI JAM KNA LCA MAF MEX MSR MTQ NIC PAN PER PRI PRY SLV SUR SXM TCA TTO "
+       "URY "
        "VCT VEN VGB VIR"},
       {"Middle East & North Africa",
        "ARE BHR DJI DZA EGY IRN IRQ ISR JOR KWT LBN LBY MAR MLT OMN PSE QAT SAU SYR TUN YEM ESH"},
       {"South Asia", "AFG BGD BTN IND LKA MDV NPL PAK"},
       {"Sub-Saharan Africa",
-       "AGO BDI BEN BFA BWA CAF CIV CMR COD COG COM CPV ERI ETH GAB GHA GIN GMB GNB GNQ KEN LBR LSO "
-       "MDG MLI MOZ MRT MUS MWI MYT NAM NER NGA REU RWA SDN SEN SHN SLE SOM SSD STP SWZ SYC TCD TGO "
+       "AGO BDI BEN BFA BWA CAF CIV CMR COD COG COM CPV ERI ETH GAB GHA GIN GMB GNB GNQ KEN LBR "
+       "LSO "
+       "MDG MLI MOZ MRT MUS MWI MYT NAM NER NGA REU RWA SDN SEN SHN SLE SOM SSD STP SWZ SYC TCD "
+       "TGO "
        "TZA UGA ZAF ZMB ZWE"},
   };
   for (const auto& [region, codes] : lists)
@@ -97,27 +103,76 @@ const char* income_of(std::string_view c) {
 }
 
 const std::map<std::string_view, std::string_view> kCapitals = {
-    {"CHE", "Bern"},          {"USA", "Washington D.C."}, {"DEU", "Berlin"},    {"FRA", "Paris"},
-    {"ITA", "Rom"},           {"GBR", "London"},          {"JPN", "Tokio"},     {"CHN", "Peking"},
-    {"IND", "Neu-Delhi"},     {"BRA", "Brasília"},        {"AUT", "Wien"},      {"LIE", "Vaduz"},
-    {"ESP", "Madrid"},        {"PRT", "Lissabon"},        {"NLD", "Amsterdam"}, {"BEL", "Brüssel"},
-    {"LUX", "Luxemburg"},     {"IRL", "Dublin"},          {"DNK", "Kopenhagen"}, {"SWE", "Stockholm"},
-    {"NOR", "Oslo"},          {"FIN", "Helsinki"},        {"POL", "Warschau"},  {"CZE", "Prag"},
-    {"HUN", "Budapest"},      {"GRC", "Athen"},           {"TUR", "Ankara"},    {"RUS", "Moskau"},
-    {"UKR", "Kiew"},          {"CAN", "Ottawa"},          {"MEX", "Mexiko-Stadt"}, {"ARG", "Buenos Aires"},
-    {"CHL", "Santiago de Chile"}, {"COL", "Bogotá"},      {"PER", "Lima"},      {"AUS", "Canberra"},
-    {"NZL", "Wellington"},    {"KOR", "Seoul"},           {"IDN", "Jakarta"},   {"THA", "Bangkok"},
-    {"VNM", "Hanoi"},         {"SGP", "Singapur"},        {"MYS", "Kuala Lumpur"}, {"PHL", "Manila"},
-    {"SAU", "Riad"},          {"ARE", "Abu Dhabi"},       {"ISR", "Jerusalem"}, {"EGY", "Kairo"},
-    {"ZAF", "Pretoria"},      {"NGA", "Abuja"},           {"KEN", "Nairobi"},   {"MAR", "Rabat"},
-    {"PAK", "Islamabad"},     {"BGD", "Dhaka"},           {"ISL", "Reykjavík"}, {"HRV", "Zagreb"},
-    {"SVN", "Ljubljana"},     {"SVK", "Bratislava"},      {"ROU", "Bukarest"},  {"BGR", "Sofia"},
-    {"SRB", "Belgrad"},       {"EST", "Tallinn"},         {"LVA", "Riga"},      {"LTU", "Vilnius"},
+    {"CHE", "Bern"},
+    {"USA", "Washington D.C."},
+    {"DEU", "Berlin"},
+    {"FRA", "Paris"},
+    {"ITA", "Rom"},
+    {"GBR", "London"},
+    {"JPN", "Tokio"},
+    {"CHN", "Peking"},
+    {"IND", "Neu-Delhi"},
+    {"BRA", "Brasília"},
+    {"AUT", "Wien"},
+    {"LIE", "Vaduz"},
+    {"ESP", "Madrid"},
+    {"PRT", "Lissabon"},
+    {"NLD", "Amsterdam"},
+    {"BEL", "Brüssel"},
+    {"LUX", "Luxemburg"},
+    {"IRL", "Dublin"},
+    {"DNK", "Kopenhagen"},
+    {"SWE", "Stockholm"},
+    {"NOR", "Oslo"},
+    {"FIN", "Helsinki"},
+    {"POL", "Warschau"},
+    {"CZE", "Prag"},
+    {"HUN", "Budapest"},
+    {"GRC", "Athen"},
+    {"TUR", "Ankara"},
+    {"RUS", "Moskau"},
+    {"UKR", "Kiew"},
+    {"CAN", "Ottawa"},
+    {"MEX", "Mexiko-Stadt"},
+    {"ARG", "Buenos Aires"},
+    {"CHL", "Santiago de Chile"},
+    {"COL", "Bogotá"},
+    {"PER", "Lima"},
+    {"AUS", "Canberra"},
+    {"NZL", "Wellington"},
+    {"KOR", "Seoul"},
+    {"IDN", "Jakarta"},
+    {"THA", "Bangkok"},
+    {"VNM", "Hanoi"},
+    {"SGP", "Singapur"},
+    {"MYS", "Kuala Lumpur"},
+    {"PHL", "Manila"},
+    {"SAU", "Riad"},
+    {"ARE", "Abu Dhabi"},
+    {"ISR", "Jerusalem"},
+    {"EGY", "Kairo"},
+    {"ZAF", "Pretoria"},
+    {"NGA", "Abuja"},
+    {"KEN", "Nairobi"},
+    {"MAR", "Rabat"},
+    {"PAK", "Islamabad"},
+    {"BGD", "Dhaka"},
+    {"ISL", "Reykjavík"},
+    {"HRV", "Zagreb"},
+    {"SVN", "Ljubljana"},
+    {"SVK", "Bratislava"},
+    {"ROU", "Bukarest"},
+    {"BGR", "Sofia"},
+    {"SRB", "Belgrad"},
+    {"EST", "Tallinn"},
+    {"LVA", "Riga"},
+    {"LTU", "Vilnius"},
 };
 
 // Latest levels of well-known economies; the rest derive from the income group.
 struct Known {
-  double gdp_per_capita, population, inflation, lending, growth, budget, debt, unemployment, current;
+  double gdp_per_capita, population, inflation, lending, growth, budget, debt, unemployment,
+      current;
 };
 const std::map<std::string_view, Known> kKnown = {
     {"CHE", {99000, 8.9e6, 1.1, 2.9, 1.3, 0.3, 38, 2.3, 8.5}},
@@ -142,17 +197,57 @@ Levels levels_of(std::string_view c, std::uint64_t seed) {
   auto u = [&](int slot) { return uniform(key(seed, slot)); };
   Levels l{};
   if (income == "High income") {
-    l = {30000 + 50000 * u(1), 0, 1.5 + 2 * u(2), 4 + 3 * u(3), 0.5 + 2.5 * u(4), -5 + 6 * u(5),
-         40 + 80 * u(6), 3 + 5 * u(7), 0, 0, 0, 0};
+    l = {30000 + 50000 * u(1),
+         0,
+         1.5 + 2 * u(2),
+         4 + 3 * u(3),
+         0.5 + 2.5 * u(4),
+         -5 + 6 * u(5),
+         40 + 80 * u(6),
+         3 + 5 * u(7),
+         0,
+         0,
+         0,
+         0};
   } else if (income == "Upper middle income") {
-    l = {6000 + 9000 * u(1), 0, 3 + 6 * u(2), 7 + 8 * u(3), 1.5 + 3.5 * u(4), -6 + 5 * u(5),
-         35 + 50 * u(6), 4 + 9 * u(7), 0, 0, 0, 0};
+    l = {6000 + 9000 * u(1),
+         0,
+         3 + 6 * u(2),
+         7 + 8 * u(3),
+         1.5 + 3.5 * u(4),
+         -6 + 5 * u(5),
+         35 + 50 * u(6),
+         4 + 9 * u(7),
+         0,
+         0,
+         0,
+         0};
   } else if (income == "Lower middle income") {
-    l = {1500 + 3500 * u(1), 0, 4 + 9 * u(2), 9 + 10 * u(3), 2.5 + 4 * u(4), -7 + 5 * u(5),
-         30 + 60 * u(6), 3 + 10 * u(7), 0, 0, 0, 0};
+    l = {1500 + 3500 * u(1),
+         0,
+         4 + 9 * u(2),
+         9 + 10 * u(3),
+         2.5 + 4 * u(4),
+         -7 + 5 * u(5),
+         30 + 60 * u(6),
+         3 + 10 * u(7),
+         0,
+         0,
+         0,
+         0};
   } else {
-    l = {400 + 900 * u(1), 0, 6 + 18 * u(2), 12 + 14 * u(3), 2 + 5 * u(4), -8 + 6 * u(5),
-         35 + 45 * u(6), 4 + 12 * u(7), 0, 0, 0, 0};
+    l = {400 + 900 * u(1),
+         0,
+         6 + 18 * u(2),
+         12 + 14 * u(3),
+         2 + 5 * u(4),
+         -8 + 6 * u(5),
+         35 + 45 * u(6),
+         4 + 12 * u(7),
+         0,
+         0,
+         0,
+         0};
   }
   l.population = std::exp(std::log(8e6) + 1.6 * normal(key(seed, 8)));
   l.current = -6 + 12 * u(9);
@@ -207,7 +302,7 @@ SeriesMap series_of(std::string_view c, int& last_year) {
   const Levels l = levels_of(c, seed);
   last_year = last_year_of(seed);
   const int n = last_year - kFirstYear + 1;
-  auto s = [&](int slot) { return key(seed, slot) ; };
+  auto s = [&](int slot) { return key(seed, slot); };
   SeriesMap m;
   m["inflation"] = wander(l.inflation, std::max(0.8, l.inflation * 0.35), n, s(101));
   m["lendingRate"] = wander(l.lending, std::max(0.6, l.lending * 0.15), n, s(102));
@@ -229,7 +324,8 @@ SeriesMap series_of(std::string_view c, int& last_year) {
     gdp[i] = m["gdpPerCapita"][i] * m["population"][i];
     reserves[i] = gdp[i] * (0.08 + 0.12 * uniform(key(seed, 113)));
   }
-  if (c == "CHE") for (double& r : reserves) r *= 6;  // the franc's large reserves
+  if (c == "CHE")
+    for (double& r : reserves) r *= 6;  // the franc's large reserves
   m["gdp"] = gdp;
   m["reserves"] = reserves;
   for (auto& [k, values] : m) {
@@ -255,7 +351,8 @@ bool known_indicator(const std::string& k) {
 
 Json macro_indicators() {
   Json out = Json::array();
-  for (const Indicator& i : kIndicators) out.push_back({{"key", i.key}, {"label", i.label}, {"unit", i.unit}});
+  for (const Indicator& i : kIndicators)
+    out.push_back({{"key", i.key}, {"label", i.label}, {"unit", i.unit}});
   return out;
 }
 
@@ -266,7 +363,8 @@ std::optional<Json> macro_world(const std::string& indicator) {
     if (kNoData.count(c.iso3)) continue;
     int last = 0;
     SeriesMap m = series_of(c.iso3, last);
-    out.push_back({{"iso3", c.iso3}, {"name", c.name}, {"value", m[indicator].back()}, {"year", last}});
+    out.push_back(
+        {{"iso3", c.iso3}, {"name", c.name}, {"value", m[indicator].back()}, {"year", last}});
   }
   return out;
 }
@@ -276,8 +374,10 @@ std::optional<Json> macro_country(const std::string& iso3_in) {
   for (char& ch : iso3) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   const CountryName* c = find_country(iso3);
   if (!c) return std::nullopt;
-  Json out = {{"iso3", c->iso3}, {"name", c->name}, {"region", region_of(c->iso3)},
-                        {"income", income_of(c->iso3)}};
+  Json out = {{"iso3", c->iso3},
+              {"name", c->name},
+              {"region", region_of(c->iso3)},
+              {"income", income_of(c->iso3)}};
   auto cap = kCapitals.find(c->iso3);
   out["capital"] = cap == kCapitals.end() ? Json(nullptr) : Json(std::string(cap->second));
   Json series = Json::object();

@@ -1,9 +1,10 @@
 #pragma once
 // Macro-economic figures for every country of the world map: fifteen indicators with
 // 25-year yearly series, synthesised per country from its income group and a few known levels.
-#include "json.h"
 #include <optional>
 #include <string>
+
+#include "json.h"
 
 namespace kestrel::market {
 

@@ -46,7 +46,8 @@ int main() {
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
-  std::printf("%-28s %10s %10s %10s %10s %8s\n", "endpoint", "first ms", "median ms", "p90 ms", "bytes", "goal");
+  std::printf("%-28s %10s %10s %10s %10s %8s\n", "endpoint", "first ms", "median ms", "p90 ms",
+              "bytes", "goal");
   for (const Case& c : cases) {
     std::vector<double> times;
     std::size_t bytes = 0;
@@ -60,12 +61,14 @@ int main() {
         return 1;
       }
       bytes = res->body.size();
-      if (k == 0) first = ms;
-      else times.push_back(ms);
+      if (k == 0)
+        first = ms;
+      else
+        times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-28s %10.2f %10.2f %10.2f %10zu %6.0fms\n", c.label, first, times[times.size() / 2],
-                times[times.size() * 9 / 10], bytes, c.goal_ms);
+    std::printf("%-28s %10.2f %10.2f %10.2f %10zu %6.0fms\n", c.label, first,
+                times[times.size() / 2], times[times.size() * 9 / 10], bytes, c.goal_ms);
   }
   server.stop();
   thread.join();

@@ -40,22 +40,26 @@ void reply(httplib::Response& res, const Answer& a) {
   res.set_content(body, "application/json");
 }
 
-Answer missing(const char* name) { return Answer::fail(400, std::string("Parameter ") + name + " fehlt."); }
+Answer missing(const char* name) {
+  return Answer::fail(400, std::string("Parameter ") + name + " fehlt.");
+}
 
 }  // namespace
 
-void register_routes(httplib::Server& server, std::function<bool(const httplib::Request&)> authorised,
+void register_routes(httplib::Server& server,
+                     std::function<bool(const httplib::Request&)> authorised,
                      std::function<std::int64_t()> now_ms) {
   auto data = std::make_shared<MarketData>();
   using Handler = std::function<Answer(const httplib::Request&, std::int64_t)>;
   auto route = [&server, authorised, now_ms](const char* path, Handler handler) {
-    server.Get(path, [authorised, now_ms, handler](const httplib::Request& req, httplib::Response& res) {
-      if (!authorised(req)) {
-        send_error(res, 401, error_unauthorised());
-        return;
-      }
-      reply(res, handler(req, now_ms()));
-    });
+    server.Get(path,
+               [authorised, now_ms, handler](const httplib::Request& req, httplib::Response& res) {
+                 if (!authorised(req)) {
+                   send_error(res, 401, error_unauthorised());
+                   return;
+                 }
+                 reply(res, handler(req, now_ms()));
+               });
   };
   auto param = [](const httplib::Request& req, const char* name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
@@ -99,8 +103,10 @@ void register_routes(httplib::Server& server, std::function<bool(const httplib::
   });
   route("/research/calendar", [data, param](const httplib::Request& req, std::int64_t now) {
     std::string type = param(req, "type");
-    if (type == "earnings") return data->earnings_calendar(param(req, "from"), param(req, "to"), now);
-    if (type == "economic") return data->economic_calendar(param(req, "from"), param(req, "to"), now);
+    if (type == "earnings")
+      return data->earnings_calendar(param(req, "from"), param(req, "to"), now);
+    if (type == "economic")
+      return data->economic_calendar(param(req, "from"), param(req, "to"), now);
     return Answer::fail(400, "Unbekannter Kalender: " + type);
   });
   route("/research/screener", [data](const httplib::Request& req, std::int64_t now) {
@@ -116,10 +122,12 @@ void register_routes(httplib::Server& server, std::function<bool(const httplib::
     std::string symbol = param(req, "symbol");
     return symbol.empty() ? missing("symbol") : data->filings(symbol, now);
   });
-  route("/macro/indicators", [](const httplib::Request&, std::int64_t) { return Answer::ok(macro_indicators()); });
+  route("/macro/indicators",
+        [](const httplib::Request&, std::int64_t) { return Answer::ok(macro_indicators()); });
   route("/macro/world", [param](const httplib::Request& req, std::int64_t) {
     auto out = macro_world(param(req, "indicator"));
-    return out ? Answer::ok(*out) : Answer::fail(404, "Unbekannter Indikator: " + param(req, "indicator"));
+    return out ? Answer::ok(*out)
+               : Answer::fail(404, "Unbekannter Indikator: " + param(req, "indicator"));
   });
   route("/macro/country", [param](const httplib::Request& req, std::int64_t) {
     auto out = macro_country(param(req, "iso3"));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <chrono>
 #include <set>
 #include <thread>
 
@@ -26,7 +26,9 @@ class TestServer {
   explicit TestServer(std::int64_t now) {
     km::register_routes(
         server_,
-        [](const httplib::Request& req) { return req.get_header_value("Authorization") == "Bearer good"; },
+        [](const httplib::Request& req) {
+          return req.get_header_value("Authorization") == "Bearer good";
+        },
         [now] { return now; });
     server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -67,7 +69,8 @@ TestServer& server() {
 
 bool has(const json& j, const std::string& field) { return j.is_object() && j.contains(field); }
 
-void expect_fields(const json& j, std::initializer_list<const char*> fields, const std::string& where) {
+void expect_fields(const json& j, std::initializer_list<const char*> fields,
+                   const std::string& where) {
   for (const char* f : fields) EXPECT_TRUE(has(j, f)) << where << " lacks " << f;
 }
 
@@ -97,11 +100,13 @@ std::vector<EndpointCase> endpoint_cases() {
       ASSERT_TRUE(d.is_array());
       ASSERT_GE(d.size(), at_least);
       for (const json& row : d)
-        for (const char* k : f) EXPECT_TRUE(has(row, k)) << row.dump().substr(0, 200) << " lacks " << k;
+        for (const char* k : f)
+          EXPECT_TRUE(has(row, k)) << row.dump().substr(0, 200) << " lacks " << k;
     };
   };
   return {
-      {"/market/search?q=Nestl%C3%A9", [&](const json& d) {
+      {"/market/search?q=Nestl%C3%A9",
+       [&](const json& d) {
          list_of({"symbol", "name", "type", "exchange", "currency"}, 1)(d);
          EXPECT_EQ(d[0]["symbol"], "NESN.SW");
        }},
@@ -110,37 +115,49 @@ std::vector<EndpointCase> endpoint_cases() {
          list_of({"symbol", "price", "change", "changePct", "prevClose", "currency", "time"}, 6)(d);
          EXPECT_EQ(d[1]["symbol"], "NVDA.US");
        }},
-      {"/market/history?symbol=NESN.SW&range=1y", [](const json& d) { expect_candles(d, "history 1y"); }},
-      {"/market/history?symbol=AAPL.US&range=max", [](const json& d) {
+      {"/market/history?symbol=NESN.SW&range=1y",
+       [](const json& d) { expect_candles(d, "history 1y"); }},
+      {"/market/history?symbol=AAPL.US&range=max",
+       [](const json& d) {
          expect_candles(d, "history max");
          EXPECT_EQ(d["interval"], "1w");
        }},
-      {"/market/history?symbol=BTC-USD.CC&interval=1m&range=5d", [](const json& d) {
+      {"/market/history?symbol=BTC-USD.CC&interval=1m&range=5d",
+       [](const json& d) {
          expect_candles(d, "bars 1m");
          EXPECT_EQ(d["interval"], "1m");
          EXPECT_TRUE(has(d["candles"][0], "v"));
        }},
-      {"/market/history?symbol=NESN.SW&interval=1m&range=1y", [](const json& d) {
+      {"/market/history?symbol=NESN.SW&interval=1m&range=1y",
+       [](const json& d) {
          expect_candles(d, "coarsened bars");
          EXPECT_NE(d["interval"], "1m");
        }},
-      {"/market/history?symbol=EURCHF.FOREX&interval=1mo&range=max", [](const json& d) { expect_candles(d, "monthly"); }},
-      {"/market/profile?symbol=NESN.SW", [](const json& d) {
-         expect_fields(d, {"name", "type", "exchange", "currency", "sector", "industry", "country", "website",
-                           "description", "marketCap", "pe", "eps", "dividendYield", "beta", "low52", "high52"},
-                       "profile");
-         expect_fields(d["ratings"], {"targetPrice", "strongBuy", "buy", "hold", "sell", "strongSell"}, "ratings");
+      {"/market/history?symbol=EURCHF.FOREX&interval=1mo&range=max",
+       [](const json& d) { expect_candles(d, "monthly"); }},
+      {"/market/profile?symbol=NESN.SW",
+       [](const json& d) {
+         expect_fields(
+             d,
+             {"name", "type", "exchange", "currency", "sector", "industry", "country", "website",
+              "description", "marketCap", "pe", "eps", "dividendYield", "beta", "low52", "high52"},
+             "profile");
+         expect_fields(d["ratings"],
+                       {"targetPrice", "strongBuy", "buy", "hold", "sell", "strongSell"},
+                       "ratings");
          ASSERT_GE(d["financials"].size(), 3u);
          expect_fields(d["financials"][0], {"year", "revenue", "netIncome"}, "financials");
        }},
-      {"/market/news?symbols=NESN.SW%2CAAPL.US&limit=30", [&](const json& d) {
+      {"/market/news?symbols=NESN.SW%2CAAPL.US&limit=30",
+       [&](const json& d) {
          list_of({"title", "link", "date", "source", "symbols"}, 30)(d);
          for (const json& n : d) {
            std::string link = n["link"];
            EXPECT_EQ(link.rfind("https://", 0), 0u) << link;
          }
        }},
-      {"/market/orderbook?symbol=BTC-USD.CC", [](const json& d) {
+      {"/market/orderbook?symbol=BTC-USD.CC",
+       [](const json& d) {
          EXPECT_EQ(d["available"], true);
          ASSERT_GE(d["bids"].size(), 20u);
          ASSERT_GE(d["asks"].size(), 20u);
@@ -149,69 +166,91 @@ std::vector<EndpointCase> endpoint_cases() {
          EXPECT_LT(d["bids"][0]["price"], d["asks"][0]["price"]);
          expect_fields(d, {"spread", "source", "pair"}, "orderbook");
        }},
-      {"/market/orderbook?symbol=NESN.SW", [](const json& d) {
+      {"/market/orderbook?symbol=NESN.SW",
+       [](const json& d) {
          EXPECT_EQ(d["available"], false);
          EXPECT_TRUE(d["reason"].is_string());
        }},
-      {"/research/fundamentals?symbol=AAPL.US", [](const json& d) {
-         expect_fields(d, {"type", "valuation", "profitability", "statements", "earnings", "holders", "insiders",
-                           "shares", "dividends", "esg", "morningstar"},
+      {"/research/fundamentals?symbol=AAPL.US",
+       [](const json& d) {
+         expect_fields(d,
+                       {"type", "valuation", "profitability", "statements", "earnings", "holders",
+                        "insiders", "shares", "dividends", "esg", "morningstar"},
                        "fundamentals");
-         expect_fields(d["valuation"], {"marketCap", "enterpriseValue", "sharesOutstanding", "pe", "forwardPe", "peg",
-                                        "bookValuePerShare", "pb", "ps", "evEbitda", "ma50", "ma200", "dividendYield",
-                                        "beta", "low52", "high52", "payoutRatio"},
+         expect_fields(d["valuation"],
+                       {"marketCap", "enterpriseValue", "sharesOutstanding", "pe", "forwardPe",
+                        "peg", "bookValuePerShare", "pb", "ps", "evEbitda", "ma50", "ma200",
+                        "dividendYield", "beta", "low52", "high52", "payoutRatio"},
                        "valuation");
-         expect_fields(d["profitability"], {"grossMargin", "operatingMargin", "profitMargin", "roe", "roa",
-                                            "revenueGrowthYoy", "epsGrowthYoy"},
+         expect_fields(d["profitability"],
+                       {"grossMargin", "operatingMargin", "profitMargin", "roe", "roa",
+                        "revenueGrowthYoy", "epsGrowthYoy"},
                        "profitability");
          for (const char* s : {"income", "balance", "cashflow"})
            for (const char* p : {"yearly", "quarterly"}) {
              ASSERT_FALSE(d["statements"][s][p].empty()) << s << p;
              expect_fields(d["statements"][s][p][0], {"date", "values"}, s);
            }
-         expect_fields(d["statements"]["cashflow"]["yearly"].back()["values"], {"freeCashFlow"}, "cashflow");
-         expect_fields(d["statements"]["balance"]["yearly"].back()["values"], {"shortLongTermDebtTotal", "cash"}, "balance");
-         expect_fields(d["earnings"]["estimates"][0], {"period", "label", "epsAvg", "epsLow", "epsHigh", "revenueAvg",
-                                                       "growth", "analysts"},
-                       "estimates");
-         expect_fields(d["earnings"]["history"][0], {"date", "epsActual", "epsEstimate", "surprisePct"}, "history");
+         expect_fields(d["statements"]["cashflow"]["yearly"].back()["values"], {"freeCashFlow"},
+                       "cashflow");
+         expect_fields(d["statements"]["balance"]["yearly"].back()["values"],
+                       {"shortLongTermDebtTotal", "cash"}, "balance");
+         expect_fields(
+             d["earnings"]["estimates"][0],
+             {"period", "label", "epsAvg", "epsLow", "epsHigh", "revenueAvg", "growth", "analysts"},
+             "estimates");
+         expect_fields(d["earnings"]["history"][0],
+                       {"date", "epsActual", "epsEstimate", "surprisePct"}, "history");
          expect_fields(d["holders"]["institutions"][0], {"name", "pct", "change"}, "holders");
          expect_fields(d["insiders"][0], {"date", "name", "type", "shares", "price"}, "insiders");
-         expect_fields(d["shares"], {"sharesShort", "sharesShortPriorMonth", "shortPercentFloat", "shortRatio",
-                                     "sharesFloat", "percentInsiders", "percentInstitutions"},
+         expect_fields(d["shares"],
+                       {"sharesShort", "sharesShortPriorMonth", "shortPercentFloat", "shortRatio",
+                        "sharesFloat", "percentInsiders", "percentInstitutions"},
                        "shares");
-         expect_fields(d["dividends"], {"forwardRate", "forwardYield", "payoutRatio", "exDate"}, "dividends");
+         expect_fields(d["dividends"], {"forwardRate", "forwardYield", "payoutRatio", "exDate"},
+                       "dividends");
          expect_fields(d["esg"], {"total", "env", "social", "gov"}, "esg");
        }},
       {"/research/calendar?type=earnings&from=2026-12-07&to=2027-02-28",
        list_of({"symbol", "name", "date", "time", "epsEstimate", "epsActual", "surprisePct"}, 5)},
       {"/research/calendar?type=economic&from=2026-12-07&to=2026-12-20",
        list_of({"date", "country", "event", "previous", "estimate", "actual", "importance"}, 5)},
-      {"/research/screener?type=Common%20Stock&sort=marketCap.desc&limit=100", [&](const json& d) {
-         list_of({"symbol", "name", "currency", "exchange", "type", "sector", "industry", "price", "change1d",
-                  "change5d", "marketCap", "pe", "dividendYield"},
+      {"/research/screener?type=Common%20Stock&sort=marketCap.desc&limit=100",
+       [&](const json& d) {
+         list_of({"symbol", "name", "currency", "exchange", "type", "sector", "industry", "price",
+                  "change1d", "change5d", "marketCap", "pe", "dividendYield"},
                  100)(d);
-         for (std::size_t i = 1; i < d.size(); ++i) EXPECT_GE(d[i - 1]["marketCap"], d[i]["marketCap"]);
+         for (std::size_t i = 1; i < d.size(); ++i)
+           EXPECT_GE(d[i - 1]["marketCap"], d[i]["marketCap"]);
        }},
-      {"/research/dividends?symbol=NESN.SW", [&](const json& d) {
+      {"/research/dividends?symbol=NESN.SW",
+       [&](const json& d) {
          list_of({"date", "amount"}, 10)(d);
          for (std::size_t i = 1; i < d.size(); ++i) EXPECT_LT(d[i - 1]["date"], d[i]["date"]);
        }},
-      {"/research/filings?symbol=AAPL.US", [](const json& d) {
+      {"/research/filings?symbol=AAPL.US",
+       [](const json& d) {
          EXPECT_EQ(d["available"], true);
          expect_fields(d, {"link", "company", "cik", "items"}, "filings");
          ASSERT_FALSE(d["items"].empty());
-         expect_fields(d["items"][0], {"date", "form", "description", "reportDate", "url"}, "filing");
+         expect_fields(d["items"][0], {"date", "form", "description", "reportDate", "url"},
+                       "filing");
        }},
-      {"/research/filings?symbol=NESN.SW", [](const json& d) {
+      {"/research/filings?symbol=NESN.SW",
+       [](const json& d) {
          EXPECT_EQ(d["available"], false);
          EXPECT_TRUE(d["reason"].is_string());
        }},
-      {"/macro/indicators", [&](const json& d) {
+      {"/macro/indicators",
+       [&](const json& d) {
          list_of({"key", "label", "unit"}, 15)(d);
        }},
-      {"/macro/world?indicator=inflation", [&](const json& d) { list_of({"iso3", "name", "value", "year"}, 200)(d); }},
-      {"/macro/country?iso3=CHE", [](const json& d) {
+      {"/macro/world?indicator=inflation",
+       [&](const json& d) {
+         list_of({"iso3", "name", "value", "year"}, 200)(d);
+       }},
+      {"/macro/country?iso3=CHE",
+       [](const json& d) {
          expect_fields(d, {"iso3", "name", "region", "income", "capital", "series"}, "country");
          ASSERT_EQ(d["series"].size(), 15u);
          EXPECT_EQ(d["series"]["inflation"].size(), 25u);
@@ -250,15 +289,15 @@ TEST(MarketEndpoints, BadInputGetsAGermanErrorAndStatus) {
     const char* path;
     int status;
   };
-  for (const Case& c : {Case{"/market/history?symbol=NOPE.XX&range=1y", 404},
-                        Case{"/market/history?symbol=NESN.SW&range=2w", 400},
-                        Case{"/market/history?symbol=NESN.SW&range=1y&interval=7m", 400},
-                        Case{"/market/profile", 400},
-                        Case{"/research/calendar?type=earnings&from=2026-13-01&to=2026-12-31", 400},
-                        Case{"/research/calendar?type=weather&from=2026-12-01&to=2026-12-31", 400},
-                        Case{"/research/screener?minCap=viel", 400},
-                        Case{"/macro/world?indicator=happiness", 404},
-                        Case{"/macro/country?iso3=XYZ", 404}}) {
+  for (const Case& c :
+       {Case{"/market/history?symbol=NOPE.XX&range=1y", 404},
+        Case{"/market/history?symbol=NESN.SW&range=2w", 400},
+        Case{"/market/history?symbol=NESN.SW&range=1y&interval=7m", 400},
+        Case{"/market/profile", 400},
+        Case{"/research/calendar?type=earnings&from=2026-13-01&to=2026-12-31", 400},
+        Case{"/research/calendar?type=weather&from=2026-12-01&to=2026-12-31", 400},
+        Case{"/research/screener?minCap=viel", 400}, Case{"/macro/world?indicator=happiness", 404},
+        Case{"/macro/country?iso3=XYZ", 404}}) {
     auto res = server().get(c.path);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status) << c.path;
@@ -290,11 +329,13 @@ TEST(MarketConsistency, CrossRatesAgreeWithEachOther) {
 }
 
 TEST(MarketConsistency, QuoteEqualsTheLastCandle) {
-  for (const char* symbol : {"NESN.SW", "AAPL.US", "BTC-USD.CC", "USDCHF.FOREX", "SSMI.INDX", "VT.US"}) {
+  for (const char* symbol :
+       {"NESN.SW", "AAPL.US", "BTC-USD.CC", "USDCHF.FOREX", "SSMI.INDX", "VT.US"}) {
     SCOPED_TRACE(symbol);
     json q = quote_of(symbol);
     json daily = server().data(std::string("/market/history?symbol=") + symbol + "&range=1m");
-    json minute = server().data(std::string("/market/history?symbol=") + symbol + "&interval=1m&range=1d");
+    json minute =
+        server().data(std::string("/market/history?symbol=") + symbol + "&interval=1m&range=1d");
     const json& candles = daily["candles"];
     EXPECT_EQ(q["price"], candles.back()["c"]);
     EXPECT_EQ(q["prevClose"], candles[candles.size() - 2]["c"]);
@@ -337,12 +378,14 @@ TEST(MarketConsistency, CompanyFiguresAgreeWithPricesAndHistory) {
     }
     EXPECT_EQ(p["low52"], low);
     EXPECT_EQ(p["high52"], high);
-    EXPECT_NEAR(p["marketCap"].get<double>(), f["valuation"]["sharesOutstanding"].get<double>() * price, 1.0);
+    EXPECT_NEAR(p["marketCap"].get<double>(),
+                f["valuation"]["sharesOutstanding"].get<double>() * price, 1.0);
     EXPECT_NEAR(p["pe"].get<double>(), price / p["eps"].get<double>(), 0.01);
     EXPECT_EQ(p["marketCap"], f["valuation"]["marketCap"]);
     // Last fiscal year's net income is EPS × shares.
     EXPECT_NEAR(p["financials"].back()["netIncome"].get<double>(),
-                p["eps"].get<double>() * f["valuation"]["sharesOutstanding"].get<double>(), 1e-3 * std::fabs(p["financials"].back()["netIncome"].get<double>()));
+                p["eps"].get<double>() * f["valuation"]["sharesOutstanding"].get<double>(),
+                1e-3 * std::fabs(p["financials"].back()["netIncome"].get<double>()));
   }
 }
 
@@ -359,13 +402,15 @@ TEST(MarketUniverse, CoversTheInstrumentsTheProductNames) {
   EXPECT_GE(shares, 100);
   EXPECT_GE(etfs, 10);
   EXPECT_EQ(sectors.size(), 11u);
-  for (const char* s : {"NESN.SW", "NOVN.SW", "ROG.SW", "UBSG.SW", "AAPL.US", "NVDA.US", "VT.US", "BTC-USD.CC",
-                        "SSMI.INDX", "GDAXI.INDX", "STOXX50E.INDX", "FTSE.INDX", "GSPC.INDX", "NDX.INDX",
-                        "DJI.INDX", "N225.INDX", "XAUUSD.FOREX", "XAGUSD.FOREX", "XPTUSD.FOREX", "XPDUSD.FOREX",
-                        "BZ.COMM", "CL.COMM", "NG.COMM", "HG.COMM", "ZW.COMM", "ZC.COMM", "KC.COMM", "CC.COMM",
-                        "GC.COMM", "ZGLD.SW", "GLD.US", "ETH-USD.CC", "SOL-USD.CC", "XRP-USD.CC", "ADA-USD.CC",
-                        "DOGE-USD.CC", "MSFT.US", "AMZN.US", "GOOGL.US", "SAP.XETRA", "ASML.AS", "USDJPY.FOREX",
-                        "GBPUSD.FOREX", "CHFEUR.FOREX"})
+  for (const char* s :
+       {"NESN.SW",      "NOVN.SW",      "ROG.SW",     "UBSG.SW",    "AAPL.US",       "NVDA.US",
+        "VT.US",        "BTC-USD.CC",   "SSMI.INDX",  "GDAXI.INDX", "STOXX50E.INDX", "FTSE.INDX",
+        "GSPC.INDX",    "NDX.INDX",     "DJI.INDX",   "N225.INDX",  "XAUUSD.FOREX",  "XAGUSD.FOREX",
+        "XPTUSD.FOREX", "XPDUSD.FOREX", "BZ.COMM",    "CL.COMM",    "NG.COMM",       "HG.COMM",
+        "ZW.COMM",      "ZC.COMM",      "KC.COMM",    "CC.COMM",    "GC.COMM",       "ZGLD.SW",
+        "GLD.US",       "ETH-USD.CC",   "SOL-USD.CC", "XRP-USD.CC", "ADA-USD.CC",    "DOGE-USD.CC",
+        "MSFT.US",      "AMZN.US",      "GOOGL.US",   "SAP.XETRA",  "ASML.AS",       "USDJPY.FOREX",
+        "GBPUSD.FOREX", "CHFEUR.FOREX"})
     EXPECT_NE(km::find_instrument(s), nullptr) << s;
 }
 

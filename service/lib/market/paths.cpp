@@ -157,15 +157,18 @@ std::shared_ptr<const PriceModel::Series> PriceModel::series(const Instrument& i
     double log_close = 0;
     std::vector<double> lo_, lc_, lh_, ll_;
     const auto span = static_cast<std::size_t>(std::max<std::int64_t>(0, through - first + 1));
-    for (auto* v : {&lo_, &lc_, &lh_, &ll_, &out->o, &out->h, &out->l, &out->c, &out->v}) v->reserve(span);
+    for (auto* v : {&lo_, &lc_, &lh_, &ll_, &out->o, &out->h, &out->l, &out->c, &out->v})
+      v->reserve(span);
     out->day.reserve(span);
     for (std::int64_t d = first; d <= through; ++d) {
       if (!is_trading_day(inst.venue, d)) continue;
-      double regime = 0.7 + 0.6 * (1 + std::sin(kTwoPi * static_cast<double>(d) / 480.0 + phase)) / 2;
+      double regime =
+          0.7 + 0.6 * (1 + std::sin(kTwoPi * static_cast<double>(d) / 480.0 + phase)) / 2;
       double vol = sigma * regime;
       double z = normal(key(inst.seed, d, 1));
       double ret = (inst.drift - 0.5 * inst.volatility * inst.volatility) / ppy + vol * z;
-      if (uniform(key(inst.seed, d, 7)) < 0.004) ret += (uniform(key(inst.seed, d, 8)) - 0.55) * 10 * vol;
+      if (uniform(key(inst.seed, d, 7)) < 0.004)
+        ret += (uniform(key(inst.seed, d, 8)) - 0.55) * 10 * vol;
       double gap = continuous(inst.venue) ? 0.0 : vol * 0.3 * normal(key(inst.seed, d, 2));
       double lo = log_close + gap;
       double lc = log_close + ret;
@@ -178,14 +181,16 @@ std::shared_ptr<const PriceModel::Series> PriceModel::series(const Instrument& i
       ll_.push_back(ll);
       double volume = 0;
       if (inst.turnover > 0 && inst.shares > 0)
-        volume = std::round(inst.shares * inst.turnover * std::exp(0.35 * normal(key(inst.seed, d, 5))) *
-                            (0.7 + 0.5 * std::fabs(z)));
+        volume =
+            std::round(inst.shares * inst.turnover * std::exp(0.35 * normal(key(inst.seed, d, 5))) *
+                       (0.7 + 0.5 * std::fabs(z)));
       out->v.push_back(volume);
       log_close = lc;
     }
     // Scale so that the instrument trades at its anchor price on the anchor day.
     auto at = std::upper_bound(out->day.begin(), out->day.end(), anchor_day());
-    std::size_t idx = at == out->day.begin() ? 0 : static_cast<std::size_t>(at - out->day.begin()) - 1;
+    std::size_t idx =
+        at == out->day.begin() ? 0 : static_cast<std::size_t>(at - out->day.begin()) - 1;
     double shift = lc_.empty() ? 0 : std::log(inst.anchor_price) - lc_[idx];
     for (std::size_t i = 0; i < lc_.size(); ++i) {
       // Currencies keep full precision: their pairs are ratios and are rounded as pairs.
@@ -265,7 +270,8 @@ std::vector<Bar> PriceModel::minute_bars(const Instrument& inst, std::int64_t da
     total += weight[k];
   }
   double given = 0;
-  const std::int64_t start = day * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
+  const std::int64_t start =
+      day * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
   out.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     double o = sig6(p[k]), c = sig6(p[k + 1]);
@@ -284,7 +290,8 @@ std::vector<Bar> PriceModel::minute_bars(const Instrument& inst, std::int64_t da
   return out;
 }
 
-std::vector<Bar> PriceModel::minutes(const Instrument& inst, std::int64_t day, std::int64_t now_ms) {
+std::vector<Bar> PriceModel::minutes(const Instrument& inst, std::int64_t day,
+                                     std::int64_t now_ms) {
   const std::int64_t today = day_of(now_ms);
   if (day > today || !is_trading_day(inst.venue, day)) return {};
   auto s = series(inst, today);
@@ -292,7 +299,8 @@ std::vector<Bar> PriceModel::minutes(const Instrument& inst, std::int64_t day, s
   if (it == s->day.end() || *it != day) return {};
   const double volume = s->v[static_cast<std::size_t>(it - s->day.begin())];
   const Session session = session_of(inst.venue);
-  const std::int64_t open = day * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
+  const std::int64_t open =
+      day * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
   std::int64_t count = session.minutes;
   if (now_ms < open + static_cast<std::int64_t>(session.minutes) * kMinuteMs)
     count = now_ms < open ? 0 : (now_ms - open) / kMinuteMs + 1;
@@ -305,12 +313,14 @@ std::vector<Bar> PriceModel::minutes(const Instrument& inst, std::int64_t day, s
   }
   auto bars = minute_bars(inst, day, day_points(inst, day, today), volume, static_cast<int>(count));
   std::lock_guard lock(mutex_);
-  if (minute_cache_.size() > 4000) minute_cache_.clear();  // a bound, not a policy: rebuilt on demand
+  if (minute_cache_.size() > 4000)
+    minute_cache_.clear();  // a bound, not a policy: rebuilt on demand
   minute_cache_[cache_key] = {day, count, bars};
   return bars;
 }
 
-std::vector<Bar> PriceModel::daily(const Instrument& inst, std::int64_t now_ms, std::int64_t from_day) {
+std::vector<Bar> PriceModel::daily(const Instrument& inst, std::int64_t now_ms,
+                                   std::int64_t from_day) {
   const std::int64_t today = day_of(now_ms);
   auto s = series(inst, today);
   std::vector<Bar> out;
@@ -337,7 +347,8 @@ std::optional<QuoteFigures> PriceModel::quote(const Instrument& inst, std::int64
   const Session session = session_of(inst.venue);
   const std::int64_t close_ms =
       last.t + static_cast<std::int64_t>(session.open_minute + session.minutes) * kMinuteMs;
-  QuoteFigures q{last.c, bars.size() > 1 ? bars[bars.size() - 2].c : last.o, std::min(now_ms, close_ms)};
+  QuoteFigures q{last.c, bars.size() > 1 ? bars[bars.size() - 2].c : last.o,
+                 std::min(now_ms, close_ms)};
   return q;
 }
 
@@ -359,7 +370,8 @@ std::optional<Candles> PriceModel::history(const Instrument& inst, const std::st
     int sessions = range == "1d" ? 1 : 5;
     std::int64_t d = today;
     const std::int64_t open_today = today * kDayMs + session.open_minute * kMinuteMs;
-    if (!is_trading_day(inst.venue, d) || now_ms < open_today) d = trading_day_on_or_before(inst.venue, d - 1);
+    if (!is_trading_day(inst.venue, d) || now_ms < open_today)
+      d = trading_day_on_or_before(inst.venue, d - 1);
     for (int k = 1; k < sessions; ++k) d = trading_day_on_or_before(inst.venue, d - 1);
     from_day = d;
   } else {
@@ -382,7 +394,8 @@ std::optional<Candles> PriceModel::history(const Instrument& inst, const std::st
   // Intraday: coarsen long spans so that a history stays a few thousand bars at most.
   static const char* ladder[] = {"1m", "5m", "15m", "30m", "1h", "4h"};
   std::vector<std::int64_t> sessions;
-  for (std::int64_t d = std::max<std::int64_t>(from_day, days_from_civil(inst.start_year, 1, 2)); d <= today; ++d)
+  for (std::int64_t d = std::max<std::int64_t>(from_day, days_from_civil(inst.start_year, 1, 2));
+       d <= today; ++d)
     if (is_trading_day(inst.venue, d)) sessions.push_back(d);
   const double estimate = static_cast<double>(sessions.size()) * session.minutes;
   std::size_t step = 0;
@@ -398,8 +411,10 @@ std::optional<Candles> PriceModel::history(const Instrument& inst, const std::st
   for (std::int64_t d : sessions) {
     auto mins = minutes(inst, d, now_ms);
     if (mins.empty()) continue;
-    const std::int64_t open = d * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
-    auto bars = aggregate(mins, [&](std::int64_t t) { return open + (t - open) / bar_ms * bar_ms; });
+    const std::int64_t open =
+        d * kDayMs + static_cast<std::int64_t>(session.open_minute) * kMinuteMs;
+    auto bars =
+        aggregate(mins, [&](std::int64_t t) { return open + (t - open) / bar_ms * bar_ms; });
     out.bars.insert(out.bars.end(), bars.begin(), bars.end());
   }
   out.interval = ladder[step];

@@ -63,8 +63,7 @@ class PriceModel {
   std::shared_ptr<const Series> series(const Instrument& inst, std::int64_t today);
   std::shared_ptr<const Series> currency_series(const std::string& code, std::int64_t today);
   std::vector<double> day_points(const Instrument& inst, std::int64_t day, std::int64_t today);
-  std::vector<double> currency_knots(const std::string& code, std::int64_t day,
-                                     std::int64_t today);
+  std::vector<double> currency_knots(const std::string& code, std::int64_t day, std::int64_t today);
   std::vector<Bar> minute_bars(const Instrument& inst, std::int64_t day,
                                const std::vector<double>& points, double volume, int count);
 

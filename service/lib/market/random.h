@@ -59,10 +59,10 @@ class Stream {
 
 /// Rounds to six significant digits: prices travel short and cross rates still agree to 1e-5.
 inline double sig6(double x) {
-  static constexpr double kPow10[] = {1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7,
-                                      1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,  1e1,  1e2,
-                                      1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10, 1e11,
-                                      1e12,  1e13,  1e14,  1e15};
+  static constexpr double kPow10[] = {1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+                                      1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1, 1e0,
+                                      1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,  1e8,
+                                      1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15};
   if (x == 0.0 || !std::isfinite(x)) return x;
   const double a = std::fabs(x);
   if (a < 1e-9 || a >= 1e15) return x;
