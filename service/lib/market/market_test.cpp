@@ -42,6 +42,7 @@ class TestServer {
   httplib::Result get(const std::string& path, bool signed_in = true) {
     httplib::Client client("127.0.0.1", port_);
     client.set_tcp_nodelay(true);
+    client.set_read_timeout(120, 0);  // the first screener builds every path; slow under sanitizers
     httplib::Headers headers;
     if (signed_in) headers.emplace("Authorization", "Bearer good");
     return client.Get(path.c_str(), headers);
