@@ -1,7 +1,7 @@
 // The one client for the service's read-only market, research and macro endpoints: a request
 // function with a per-path response cache, the three endpoint tables, the demonstration-data
 // flag and the range and interval choices every chart offers.
-import { getSessionToken } from '../cloud/session';
+import { getSessionToken, sessionTokenRestored } from '../cloud/session';
 import { useAppStore } from '../core/store';
 import type { Candle, Quote } from './market-types';
 
@@ -66,6 +66,7 @@ export async function marketGet<T = unknown>(path: string, ttlMs = 0): Promise<T
   const cached = responseCache.get(path);
   if (cached && cached.exp > Date.now()) return cached.val as T;
 
+  await sessionTokenRestored();
   const token = getSessionToken();
   const device = useAppStore.getState().device;
   if (!token || !device.account) throw new MarketDataError(SIGN_IN_MESSAGE, 401);

@@ -8,12 +8,17 @@ let token: string | null = null;
 let touched = false;
 
 // Restore the stored token once at start; a token set meanwhile wins.
-void secretStore
+const restored: Promise<void> = secretStore
   .get(SECRET_NAME)
   .then((stored) => {
     if (!touched && stored) token = stored;
   })
   .catch(() => undefined);
+
+/** Settles once the stored token has been read back at start (a request made earlier waits for it). */
+export function sessionTokenRestored(): Promise<void> {
+  return restored;
+}
 
 export function getSessionToken(): string | null {
   return token;
