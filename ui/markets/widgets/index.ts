@@ -1,0 +1,6 @@
+export { SecuritySearch } from './SecuritySearch';
+export type { SecuritySearchProps } from './SecuritySearch';
+export { QuoteChange, SignedPercent } from './changes';
+export { MarketDataSignInPrompt, DemoDataBadge } from './badges';
+export { NewsList } from './NewsList';
+export { FigureTile, LabelValueRow, ProportionBar, ColumnHeaderRow, MutedNote, NavigationCard, proportionOf } from './layout';
