@@ -9,7 +9,7 @@ export type { AccountInfo, ApiClient, VaultRecord } from './api';
 
 export const SESSION_TOKEN = 'session-token';
 export const DATA_KEY = 'data-key';
-export const CHAT_KEY = 'chat-key';
+export { CHAT_KEY } from './chat-keys';
 
 /** The account client for the current base URL. */
 export const apiClient = (): ApiClient => createApiClient(useAppStore.getState().device.apiUrl);

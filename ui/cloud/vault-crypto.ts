@@ -93,7 +93,12 @@ async function dataKeyOf(dataKey: string): Promise<CryptoKey> {
 
 /** Encrypts the compact JSON text of the payload under the data key; a fresh IV every call. */
 export async function encryptVault(dataKey: string, payload: unknown): Promise<VaultCiphertext> {
-  return seal(await dataKeyOf(dataKey), utf8(JSON.stringify(payload)));
+  return encryptVaultText(dataKey, JSON.stringify(payload));
+}
+
+/** The same for a payload already serialised as compact JSON. */
+export async function encryptVaultText(dataKey: string, json: string): Promise<VaultCiphertext> {
+  return seal(await dataKeyOf(dataKey), utf8(json));
 }
 
 /** The payload back; any failure of key, tag, UTF-8 or JSON gives the one vault message. */

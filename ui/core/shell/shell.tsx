@@ -1,5 +1,6 @@
 import { Suspense, useEffect, useRef } from 'react';
 import { motion } from 'motion/react';
+import { startSync } from '../../cloud/sync';
 import { isHost } from '../bridge';
 import { ChoiceDialog } from '../kit/choice-dialog';
 import { useAppStore } from '../store';
@@ -15,7 +16,7 @@ import { Toasts } from './toasts';
 import { WindowControls } from './window-controls';
 
 /** Work the shell runs once the document is loaded (cloud sync, price-alert checker). */
-export const afterInit: (() => void)[] = [];
+export const afterInit: (() => void)[] = [() => void startSync()];
 
 function Content() {
   const page = useAppStore((s) => s.page);
