@@ -40,6 +40,10 @@ export interface SyncDeps {
   readonly now: () => number;
   /** Keeps the in-memory session token of the market data client in step. */
   readonly sessionToken: (token: string | null) => void;
+  readonly vault: {
+    readonly encrypt: (dataKey: string, json: string) => Promise<{ ciphertext: string; iv: string }>;
+    readonly decrypt: (dataKey: string, ciphertext: string, iv: string) => Promise<unknown>;
+  };
 }
 
 export interface CloudSync {
@@ -128,7 +132,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
    * before-cloud copy: when the copy cannot be written, nothing changes and the failure is reported.
    */
   async function applyCloudVault(vault: VaultRecord, dataKey: string): Promise<void> {
-    const raw = await decryptVault(dataKey, vault.ciphertext, vault.iv);
+    const raw = await deps.vault.decrypt(dataKey, vault.ciphertext, vault.iv);
     const doc = normalizeDocument(raw);
     try {
       await writeBeforeCloudBackup();
@@ -200,7 +204,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
       setSyncState('syncing');
       const counted = changes;
       try {
-        const { ciphertext, iv } = await encryptVaultText(keys.dataKey, documentText(store.getState()));
+        const { ciphertext, iv } = await deps.vault.encrypt(keys.dataKey, documentText(store.getState()));
         const { wrappedKey, wrapIv, kdfSalt, kdfIterations } = d.wrap;
         const version = await deps.api().putVault(keys.token, {
           wrappedKey,
@@ -340,6 +344,7 @@ export const cloudSync: CloudSync = createCloudSync({
     : { kind: 'preview', storage: () => globalThis.localStorage },
   now: () => Date.now(),
   sessionToken: setSessionToken,
+  vault: { encrypt: encryptVaultText, decrypt: decryptVault },
 });
 
 export const {
