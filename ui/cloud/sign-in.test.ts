@@ -5,7 +5,7 @@ import type { ChoiceAnswer } from '../core/kit/choice';
 import { emptyDocument } from '../core/document';
 import { createAppStore } from '../core/store';
 import type { DeviceState } from '../core/types';
-import { ApiError, type ApiClient, type SessionRequest, type VaultRecord } from './api';
+import { ApiError, type AccountInfo, type ApiClient, type SessionRequest, type VaultRecord } from './api';
 import { onClearChatCaches } from './chat-keys';
 import { createSignIn, NOT_SIGNED_IN } from './sign-in';
 import { codeInput, credentialsReady, formMessage, syncStatusText } from './sync-status';
@@ -37,7 +37,7 @@ interface Options {
   secrets?: Record<string, string>;
   vault?: VaultRecord | null;
   answer?: ChoiceAnswer;
-  user?: Record<string, string>;
+  user?: AccountInfo;
   logoutFails?: boolean;
 }
 
