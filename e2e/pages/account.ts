@@ -124,3 +124,62 @@ export async function countBeforeCloudCopies(page: Page): Promise<void> {
 export async function beforeCloudCopies(page: Page): Promise<number> {
   return page.evaluate(() => Number(sessionStorage.getItem('before-cloud-copies') ?? 0));
 }
+
+/**
+ * A stand-in for the desktop host's channel whose data file, secrets and written files live in the
+ * tab's session storage, so they survive a reload as they survive a restart of the host.
+ */
+export async function installMemoryHost(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const get = (key: string) => sessionStorage.getItem(`host-${key}`);
+    const put = (key: string, value: string) => sessionStorage.setItem(`host-${key}`, value);
+    const files = (): Record<string, string> => JSON.parse(get('files') ?? '{}') as Record<string, string>;
+    const answer = (command: string, args: Record<string, string>): unknown => {
+      switch (command) {
+        case 'load_state':
+          return get('data');
+        case 'save_state':
+          put('data', args.data);
+          return null;
+        case 'data_location':
+          return '/home/bert/.local/share/kestrel/orlan-data.json';
+        case 'secret_get':
+          return get(`secret-${args.name}`);
+        case 'secret_set':
+          put(`secret-${args.name}`, args.value);
+          return null;
+        case 'secret_delete':
+          sessionStorage.removeItem(`host-secret-${args.name}`);
+          return null;
+        case 'write_text_file':
+          put('files', JSON.stringify({ ...files(), [args.path]: args.content }));
+          return null;
+        case 'window_is_maximized':
+          return false;
+        default:
+          return null;
+      }
+    };
+    (window as unknown as { webkit: unknown }).webkit = {
+      messageHandlers: {
+        kestrel: {
+          postMessage: (m: { command: string; args: Record<string, string> }) => Promise.resolve(answer(m.command, m.args ?? {})),
+        },
+      },
+    };
+  });
+}
+
+/** The memory host's data file, secrets and written files. */
+export async function hostState(page: Page): Promise<{ doc: StoredDocument; text: string; secrets: Record<string, string>; files: Record<string, string> }> {
+  return page.evaluate(() => {
+    const secrets: Record<string, string> = {};
+    for (let i = 0; i < sessionStorage.length; i++) {
+      const key = sessionStorage.key(i)!;
+      if (key.startsWith('host-secret-')) secrets[key.slice('host-secret-'.length)] = sessionStorage.getItem(key)!;
+    }
+    const text = sessionStorage.getItem('host-data') ?? '{}';
+    const files = JSON.parse(sessionStorage.getItem('host-files') ?? '{}') as Record<string, string>;
+    return { doc: JSON.parse(text) as StoredDocument, text, secrets, files };
+  });
+}

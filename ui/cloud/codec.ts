@@ -8,7 +8,18 @@
  */
 const SLICE = 3 * 8192;
 
+/** The platform's own codec where it has one (recent WebKit and Chromium): far faster on megabytes. */
+interface NativeBase64 {
+  toBase64?: (this: Uint8Array) => string;
+}
+interface NativeFromBase64 {
+  fromBase64?: (text: string, options: { lastChunkHandling: 'strict' }) => Uint8Array;
+}
+const nativeTo = (Uint8Array.prototype as NativeBase64).toBase64;
+const nativeFrom = (Uint8Array as unknown as NativeFromBase64).fromBase64;
+
 export function toBase64(bytes: Uint8Array): string {
+  if (nativeTo) return nativeTo.call(bytes);
   const parts: string[] = [];
   for (let i = 0; i < bytes.length; i += SLICE) {
     const slice = bytes.subarray(i, Math.min(i + SLICE, bytes.length));
@@ -22,7 +33,9 @@ const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 
 /** Decodes standard base64 with padding; anything else (other alphabets, blanks, bad length) throws. */
 export function fromBase64(text: string): Uint8Array {
-  if (typeof text !== 'string' || text.length % 4 !== 0 || !BASE64.test(text)) throw new Error('Ungültiges Base64');
+  if (typeof text !== 'string' || text.length % 4 !== 0) throw new Error('Ungültiges Base64');
+  if (nativeFrom) return nativeFrom(text, { lastChunkHandling: 'strict' });
+  if (!BASE64.test(text)) throw new Error('Ungültiges Base64');
   const binary = atob(text);
   const out = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
