@@ -1,6 +1,8 @@
-// Two browser contexts are two devices of one account, against the real service on loopback.
+// Two browser contexts are two devices of one account, against the real service on loopback. Device A
+// is the browser preview; device B runs with a stand-in host channel, so its secrets and its
+// before-cloud copies go through the host's commands.
 import { expect, test, type Browser, type Page } from '@playwright/test';
-import { AccountPage, beforeCloudCopies, countBeforeCloudCopies, stored } from './pages/account';
+import { AccountPage, beforeCloudCopies, countBeforeCloudCopies, hostState, installMemoryHost, stored, type StoredDocument } from './pages/account';
 import { ShellPage } from './pages/shell';
 
 const PASSWORD = 'Ein Satz, den nur ich kenne';
@@ -10,15 +12,17 @@ interface Device {
   shell: ShellPage;
   account: AccountPage;
   errors: string[];
+  host: boolean;
 }
 
-async function device(browser: Browser): Promise<Device> {
+async function device(browser: Browser, host = false): Promise<Device> {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await countBeforeCloudCopies(page);
+  if (host) await installMemoryHost(page);
+  else await countBeforeCloudCopies(page);
   const shell = new ShellPage(page);
   const errors = shell.watchErrors();
-  return { page, shell, account: new AccountPage(page, shell), errors };
+  return { page, shell, account: new AccountPage(page, shell), errors, host };
 }
 
 async function setName(d: Device, name: string): Promise<void> {
@@ -26,18 +30,29 @@ async function setName(d: Device, name: string): Promise<void> {
   await d.page.locator('label.field').filter({ hasText: 'Ihr Name' }).locator('input').fill(name);
 }
 
-/** Waits until the device has uploaded everything (or applied a download) up to the version. */
-async function synced(d: Device, version: number): Promise<void> {
-  await expect.poll(async () => (await stored(d.page)).doc.device, { timeout: 20_000 }).toMatchObject({ cloudVersion: version, dirty: false });
+/** The device's data file, secrets and before-cloud copies, wherever the device keeps them. */
+async function saved(d: Device): Promise<{ doc: StoredDocument; text: string; secrets: Record<string, string>; copies: string[] }> {
+  if (d.host) {
+    const h = await hostState(d.page);
+    return { ...h, copies: Object.keys(h.files).sort().map((path) => h.files[path]) };
+  }
+  const s = await stored(d.page);
+  return { ...s, copies: s.beforeCloud === null ? [] : [s.beforeCloud] };
 }
 
-const userName = async (d: Device) => (await stored(d.page)).doc.settings.userName;
+/** Waits until the device has uploaded everything (or applied a download) up to the version. */
+async function synced(d: Device, version: number): Promise<void> {
+  await expect.poll(async () => (await saved(d)).doc.device, { timeout: 20_000 }).toMatchObject({ cloudVersion: version, dirty: false });
+}
+
+const userName = async (d: Device) => (await saved(d)).doc.settings.userName;
+const lastCopyName = async (d: Device) => (JSON.parse((await saved(d)).copies.at(-1)!) as StoredDocument).settings.userName;
 
 test('two devices of one account stay in step through the service, with both conflict answers', async ({ browser }) => {
   test.setTimeout(180_000);
   const email = `anna.${Date.now()}@example.ch`;
   const a = await device(browser);
-  const b = await device(browser);
+  const b = await device(browser, true);
 
   // Device A: a household, then an account, then the cloud.
   await a.shell.open();
@@ -82,10 +97,21 @@ test('two devices of one account stay in step through the service, with both con
   await expect(b.shell.toast('Cloud-Daten geladen. Synchronisation ist aktiv.')).toBeVisible();
   await synced(b, 1);
   expect(await userName(b)).toBe('Anna');
-  expect(JSON.parse((await stored(b.page)).beforeCloud!).settings.userName).toBe('Bert');
-  expect(await beforeCloudCopies(b.page)).toBe(1);
-  // The same password recovers the same chat key pair on the second device.
-  expect(JSON.parse((await stored(b.page)).secrets['chat-key']).pub).toBe(JSON.parse(secretsA['chat-key']).pub);
+  const copies = Object.keys((await hostState(b.page)).files);
+  expect(copies).toHaveLength(1);
+  expect(copies[0]).toMatch(/^\/home\/bert\/\.local\/share\/kestrel\/orlan-data\.before-cloud-\d{13}\.json$/);
+  expect(await lastCopyName(b)).toBe('Bert');
+  expect(Object.keys(JSON.parse((await saved(b)).copies[0]) as object)).not.toContain('device');
+  // The secrets went to the credential store, never into the data file; the same password recovers
+  // the same chat key pair on the second device.
+  const secretsB = (await saved(b)).secrets;
+  expect(Object.keys(secretsB).sort()).toEqual(['chat-key', 'data-key', 'session-token']);
+  expect(secretsB['data-key']).toBe(secretsA['data-key']);
+  expect(JSON.parse(secretsB['chat-key']).pub).toBe(JSON.parse(secretsA['chat-key']).pub);
+  const fileB = (await saved(b)).text;
+  for (const value of [secretsB['session-token'], secretsB['data-key'], JSON.parse(secretsB['chat-key']).priv as string, PASSWORD]) {
+    expect(fileB).not.toContain(value);
+  }
 
   // An edit on A reaches B at B's next start; a start without edits asks and sends nothing.
   await setName(a, 'Anna Zwei');
@@ -93,13 +119,13 @@ test('two devices of one account stay in step through the service, with both con
   await b.page.reload();
   await synced(b, 2);
   expect(await userName(b)).toBe('Anna Zwei');
-  expect(await beforeCloudCopies(b.page)).toBe(2);
+  expect((await saved(b)).copies).toHaveLength(2);
   await b.page.reload();
   await expect(b.shell.sidebar).toBeVisible();
   await b.page.waitForTimeout(3000); // longer than the upload delay: nothing may follow
   await expect(b.shell.dialogs).toHaveCount(0);
-  expect((await stored(b.page)).doc.device).toMatchObject({ cloudVersion: 2, dirty: false });
-  expect(await beforeCloudCopies(b.page)).toBe(2);
+  expect((await saved(b)).doc.device).toMatchObject({ cloudVersion: 2, dirty: false });
+  expect((await saved(b)).copies).toHaveLength(2);
 
   // A real conflict: A uploads version 3, B edits on version 2 and keeps its own.
   await setName(a, 'A gewinnt nicht');
@@ -110,10 +136,13 @@ test('two devices of one account stay in step through the service, with both con
   await conflict.getByRole('button', { name: 'Meine Version behalten' }).click();
   await synced(b, 4);
   expect(await userName(b)).toBe('B behält');
-  expect(await beforeCloudCopies(b.page)).toBe(2);
+  expect((await saved(b)).copies).toHaveLength(2);
+  // A had no edits: its restart takes the newer version, keeping its own in browser storage.
   await a.page.reload();
   await synced(a, 4);
   expect(await userName(a)).toBe('B behält');
+  expect(await beforeCloudCopies(a.page)).toBe(1);
+  expect(await lastCopyName(a)).toBe('A gewinnt nicht');
 
   // And the other answer: B loads A's newer version; its own edit stays in the before-cloud copy.
   await setName(a, 'A gewinnt');
@@ -123,8 +152,8 @@ test('two devices of one account stay in step through the service, with both con
   await conflict.getByRole('button', { name: 'Cloud-Version laden' }).click();
   await synced(b, 5);
   expect(await userName(b)).toBe('A gewinnt');
-  expect(await beforeCloudCopies(b.page)).toBe(3);
-  expect(JSON.parse((await stored(b.page)).beforeCloud!).settings.userName).toBe('B verliert');
+  expect((await saved(b)).copies).toHaveLength(3);
+  expect(await lastCopyName(b)).toBe('B verliert');
   await b.shell.go('settings');
   await expect(b.page.locator('label.field').filter({ hasText: 'Ihr Name' }).locator('input')).toHaveValue('A gewinnt');
 
@@ -133,9 +162,9 @@ test('two devices of one account stay in step through the service, with both con
   await b.page.getByRole('button', { name: 'Abmelden' }).click();
   await expect(b.shell.toast('Abgemeldet. Ihre Daten bleiben auf diesem Gerät.')).toBeVisible();
   await expect(b.account.form).toBeVisible();
-  const after = await stored(b.page);
+  const after = await saved(b);
   expect(after.secrets).toEqual({});
-  await expect.poll(async () => (await stored(b.page)).doc.device).toEqual({ storage: 'local', apiUrl: expect.any(String), cloudVersion: 0, dirty: false });
+  await expect.poll(async () => (await saved(b)).doc.device).toEqual({ storage: 'local', apiUrl: expect.any(String), cloudVersion: 0, dirty: false });
   expect(after.doc.settings.userName).toBe('A gewinnt');
   await expect(b.page.getByTestId('storage-status')).toHaveText('Nur lokal');
   expect([...a.errors, ...b.errors]).toEqual([]);

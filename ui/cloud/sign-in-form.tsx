@@ -20,11 +20,12 @@ export function SignInForm() {
   const [error, setError] = useState('');
   const [countdown, setCountdown] = useState(0);
 
+  const counting = countdown > 0;
   useEffect(() => {
-    if (countdown <= 0) return;
-    const t = setTimeout(() => setCountdown((n) => Math.max(0, n - 1)), 1000);
-    return () => clearTimeout(t);
-  }, [countdown]);
+    if (!counting) return;
+    const t = setInterval(() => setCountdown((n) => Math.max(0, n - 1)), 1000);
+    return () => clearInterval(t);
+  }, [counting]);
 
   const ready = credentialsReady({ mode, email, password, repeat, terms, busy, minLength: MIN_PASSWORD });
   const message = formMessage({ mode, password, repeat, error, minLength: MIN_PASSWORD });
