@@ -75,7 +75,7 @@ interface Setup {
   device?: Partial<DeviceState>;
   doc?: PersistedDocument;
   secrets?: Record<string, string>;
-  answers?: ChoiceAnswer[];
+  answers?: (ChoiceAnswer | Promise<ChoiceAnswer>)[];
   backupFails?: boolean;
   api?: ApiClient;
 }
@@ -336,6 +336,25 @@ describe('start', () => {
     await u.sync.startSync();
     expect(u.uploadedNames()).toEqual(['Lokal']);
     expect(u.questions).toEqual([]);
+  });
+
+  it('lets no upload or second question start while the start-up question is open', async () => {
+    let answer!: (a: ChoiceAnswer) => void;
+    const t = await setup({ device: { cloudVersion: 1, dirty: true }, answers: [new Promise<ChoiceAnswer>((r) => (answer = r))] });
+    t.otherDevice(docWith('Andere'), 2);
+    const starting = t.sync.startSync();
+    await flush();
+    t.s().updateSettings({ userName: 'Während der Frage' });
+    await vi.advanceTimersByTimeAsync(SYNC_DELAY_MS);
+    await flush();
+    expect([t.questions.length, t.svc.uploads.length]).toEqual([1, 0]);
+    answer('secondary');
+    await starting;
+    await vi.advanceTimersByTimeAsync(SYNC_DELAY_MS);
+    await flush();
+    expect(t.uploadedNames()).toEqual(['Während der Frage']);
+    expect(t.svc.uploads[0].baseVersion).toBe(2);
+    expect(t.questions).toHaveLength(1);
   });
 
   it('recreates a deleted vault: the stale base meets 409, version 0, another upload two seconds later', async () => {

@@ -11,7 +11,7 @@ import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
-import { decryptVault, encryptVaultText } from './vault-crypto';
+import { decryptVault, encryptVaultText, type KeyWrap } from './vault-crypto';
 
 export const SYNC_DELAY_MS = 2000;
 export const BEFORE_CLOUD_KEY = 'orlan-data-before-cloud';
@@ -187,50 +187,18 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
     return token && dataKey ? { token, dataKey } : null;
   }
 
-  async function syncNow(): Promise<void> {
-    const d = device();
-    if (d.storage !== 'cloud' || !d.account || !d.wrap) return;
+  /**
+   * Runs sync work as the one piece in flight: a `syncNow` that arrives meanwhile only asks for one
+   * more upload afterwards, so no second upload and no second question can start.
+   */
+  async function exclusive(work: () => Promise<void>): Promise<void> {
     if (inFlight) {
       pendingAgain = true;
       return;
     }
     inFlight = true;
     try {
-      const keys = await credentials();
-      if (!keys) {
-        await expireSession();
-        return;
-      }
-      setSyncState('syncing');
-      const counted = changes;
-      try {
-        const { ciphertext, iv } = await deps.vault.encrypt(keys.dataKey, documentText(store.getState()));
-        const { wrappedKey, wrapIv, kdfSalt, kdfIterations } = d.wrap;
-        const version = await deps.api().putVault(keys.token, {
-          wrappedKey,
-          wrapIv,
-          kdfSalt,
-          kdfIterations,
-          baseVersion: d.cloudVersion,
-          ciphertext,
-          iv,
-        });
-        setDevice({ cloudVersion: version, lastSyncAt: new Date(deps.now()).toISOString(), dirty: changes !== counted });
-        setSyncState('idle');
-      } catch (e) {
-        if (isApiError(e) && e.status === 409) {
-          try {
-            await resolveConflict(keys.token, keys.dataKey);
-          } catch (inner) {
-            if (isApiError(inner) && inner.status === 401) await expireSession();
-            else setSyncState('error', errorText(inner));
-          }
-        } else if (isApiError(e) && e.status === 401) {
-          await expireSession();
-        } else {
-          setSyncState('error', errorText(e));
-        }
-      }
+      await work();
     } finally {
       inFlight = false;
       if (pendingAgain) {
@@ -238,6 +206,58 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
         scheduleSync();
       }
     }
+  }
+
+  async function upload(d: DeviceState & { readonly wrap: KeyWrap }): Promise<void> {
+    const keys = await credentials();
+    if (!keys) {
+      await expireSession();
+      return;
+    }
+    setSyncState('syncing');
+    const counted = changes;
+    try {
+      const { ciphertext, iv } = await deps.vault.encrypt(keys.dataKey, documentText(store.getState()));
+      const { wrappedKey, wrapIv, kdfSalt, kdfIterations } = d.wrap;
+      const version = await deps.api().putVault(keys.token, {
+        wrappedKey,
+        wrapIv,
+        kdfSalt,
+        kdfIterations,
+        baseVersion: d.cloudVersion,
+        ciphertext,
+        iv,
+      });
+      setDevice({ cloudVersion: version, lastSyncAt: new Date(deps.now()).toISOString(), dirty: changes !== counted });
+      setSyncState('idle');
+    } catch (e) {
+      if (isApiError(e) && e.status === 409) {
+        try {
+          await resolveConflict(keys.token, keys.dataKey);
+        } catch (inner) {
+          if (isApiError(inner) && inner.status === 401) await expireSession();
+          else setSyncState('error', errorText(inner));
+        }
+      } else if (isApiError(e) && e.status === 401) {
+        await expireSession();
+      } else {
+        setSyncState('error', errorText(e));
+      }
+    }
+  }
+
+  /** The device state when this device syncs, else null. */
+  function syncing(): (DeviceState & { readonly wrap: KeyWrap }) | null {
+    const d = device();
+    return d.storage === 'cloud' && d.account && d.wrap ? (d as DeviceState & { readonly wrap: KeyWrap }) : null;
+  }
+
+  async function syncNow(): Promise<void> {
+    if (!syncing()) return;
+    await exclusive(async () => {
+      const d = syncing();
+      if (d) await upload(d);
+    });
   }
 
   async function startSync(): Promise<void> {
@@ -250,23 +270,27 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
     const token = await secrets.get(SESSION_TOKEN);
     deps.sessionToken(token);
     if (d.storage !== 'cloud') return;
-    const keys = await credentials();
-    if (!keys) {
-      await expireSession();
-      return;
-    }
-    try {
-      const vault = await deps.api().getVault(keys.token);
-      const now = device();
-      if (!vault) await syncNow();
-      else if (vault.version > now.cloudVersion) {
-        if (now.dirty) await resolveConflict(keys.token, keys.dataKey);
-        else await applyCloudVault(vault, keys.dataKey);
-      } else if (now.dirty) await syncNow();
-    } catch (e) {
-      if (isApiError(e) && e.status === 401) await expireSession();
-      else setSyncState('error', errorText(e));
-    }
+    await exclusive(async () => {
+      const keys = await credentials();
+      if (!keys) {
+        await expireSession();
+        return;
+      }
+      try {
+        const vault = await deps.api().getVault(keys.token);
+        const now = device();
+        const ready = syncing();
+        if (!vault) {
+          if (ready) await upload(ready);
+        } else if (vault.version > now.cloudVersion) {
+          if (now.dirty) await resolveConflict(keys.token, keys.dataKey);
+          else await applyCloudVault(vault, keys.dataKey);
+        } else if (now.dirty && ready) await upload(ready);
+      } catch (e) {
+        if (isApiError(e) && e.status === 401) await expireSession();
+        else setSyncState('error', errorText(e));
+      }
+    });
   }
 
   async function setStorageMode(mode: StorageMode): Promise<void> {
