@@ -144,7 +144,9 @@ beforeAll(async () => {
   await waitFor(`http://127.0.0.1:${SERVICE_PORT}/`);
   await waitFor(BASE);
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
-  a = await (await browser.newContext({ viewport: { width: 1320, height: 880 } })).newPage();
+  a = await (await browser.newContext({ viewport: { width: 1320, height: 880 }, locale: 'de-CH' })).newPage();
+  // This machine is shared: generous waits, the figures are what counts.
+  a.setDefaultTimeout(180_000);
   await a.addInitScript(fakeHost, household.text);
   await a.goto(BASE);
   await a.locator('aside.sidebar').waitFor({ timeout: 60_000 });
@@ -157,7 +159,7 @@ beforeAll(async () => {
 
   await a.locator('button.cloud-choice[data-storage="cloud"]').click();
   await a.getByTestId('sync-status').filter({ hasText: /^Zuletzt/ }).waitFor({ timeout: 60_000 });
-}, 300_000);
+}, 900_000);
 
 afterAll(async () => {
   await browser?.close();
@@ -194,7 +196,8 @@ describe('cloud sync, 100 000 bookings', () => {
   bench(
     'download, decrypt and apply one vault version (second device signing in)',
     async () => {
-      b = await (await browser.newContext({ viewport: { width: 1320, height: 880 } })).newPage();
+      b = await (await browser.newContext({ viewport: { width: 1320, height: 880 }, locale: 'de-CH' })).newPage();
+      b.setDefaultTimeout(180_000);
       await b.addInitScript(fakeHost, small);
       await b.goto(BASE);
       await b.locator('aside.sidebar').waitFor({ timeout: 60_000 });
