@@ -301,11 +301,14 @@ export function createAppStore(deps: StoreDeps): AppStore {
         }
 
         const run = bookDueStandingOrders(doc.recurring, deps.today());
+        // Loading is no local change: `dirty` keeps its stored value, which already records edits made
+        // offline. Only bookings made now are new to the cloud copy.
+        const booked = run.bookings.length > 0 && device.storage === 'cloud';
         set({
           ...replaceDocument(doc),
           recurring: run.bookings.length > 0 ? run.recurring : doc.recurring,
           transactions: withBookings(run.bookings, doc.transactions),
-          device,
+          device: booked ? { ...device, dirty: true } : device,
           loaded: true,
           firstRun: false,
         });
@@ -538,7 +541,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
 
   store.subscribe((state, prev) => {
     const persisted = persistedKeys.some((k) => state[k] !== prev[k]);
-    if (persisted && state.loaded && !syncHooks.suppress && state.device.storage === 'cloud') {
+    if (persisted && prev.loaded && !syncHooks.suppress && state.device.storage === 'cloud') {
       if (!state.device.dirty) store.setState({ device: { ...state.device, dirty: true } });
       syncHooks.onLocalChange?.();
     }
