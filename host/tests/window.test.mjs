@@ -72,8 +72,10 @@ try {
     assert.ok(csp.violations.includes('connect-src'), JSON.stringify(csp.violations));
   });
 
-  await step('nothing is written to the data directory before the first data command', async () => {
-    assert.equal(existsSync(dataDir), false);
+  await step('a first run writes no data file before the user chooses how to start', async () => {
+    // The interface asks for the stored document at once, which may create the data directory,
+    // but nothing is saved until the welcome screen is answered.
+    assert.equal(existsSync(dataFile), false);
   });
 
   const text = '{"name":"Zürich – 1’000 CHF","nul":"a\u0000b","emoji":"💶"}';

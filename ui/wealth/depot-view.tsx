@@ -7,7 +7,7 @@ import { formatPrice, formatQuantity } from '../core/format';
 import { Button, confirmAction, EmptyState, IconButton, PageHeader, Section } from '../core/kit';
 import { useAppStore } from '../core/store';
 import type { Position } from '../core/types';
-import { SecuritySearch } from '../markets/widgets/security-search';
+import { SecuritySearch } from '../markets/widgets/SecuritySearch';
 import { PositionTxForm } from '../portfolio/dialogs/position-tx-form';
 import { quotePrice } from '../portfolio/fx';
 import { depotHoldings, rebalanceRows } from './depot';

@@ -8,7 +8,7 @@ import { ManualPositionForm } from './manual-position-form';
 import { PositionTxForm } from './position-tx-form';
 
 // The security search asks the market service; here a picked result is simply given.
-vi.mock('../../markets/widgets/security-search', () => ({
+vi.mock('../../markets/widgets/SecuritySearch', () => ({
   SecuritySearch: ({ onPick }: { onPick: (r: { symbol: string; name: string; type: string; exchange: string; currency: string }) => void }) => (
     <button type="button" data-testid="pick" onClick={() => onPick({ symbol: 'NVDA.US', name: 'NVIDIA', type: 'Common Stock', exchange: 'US', currency: '' })}>
       pick

@@ -6,7 +6,7 @@ import { newId } from '../../core/ids';
 import { Button, Field, Modal, Select, Tabs, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Position } from '../../core/types';
-import { SecuritySearch } from '../../markets/widgets/security-search';
+import { SecuritySearch } from '../../markets/widgets/SecuritySearch';
 import type { OptionRight } from '../black-scholes';
 import { costBasis, datedEntries } from '../cost-basis';
 import {

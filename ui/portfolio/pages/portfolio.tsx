@@ -5,7 +5,7 @@ import { formatAmount, formatPrice, formatQuantity } from '../../core/format';
 import { Button, EmptyState, PageHeader, Section } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Position } from '../../core/types';
-import { SecuritySearch } from '../../markets/widgets/security-search';
+import { SecuritySearch } from '../../markets/widgets/SecuritySearch';
 import { costBasis } from '../cost-basis';
 import { ManualPositionForm } from '../dialogs/manual-position-form';
 import { PositionTxForm } from '../dialogs/position-tx-form';
