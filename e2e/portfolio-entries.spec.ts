@@ -1,13 +1,19 @@
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type APIRequestContext, type Locator, type Page } from '@playwright/test';
+import { signInThroughService } from './pages/service-session';
 
 // Page model of the positions list and its entry dialogs.
 class PortfolioPage {
   constructor(readonly page: Page) {}
 
-  async open() {
+  /** Starts afresh in the business edition, signed in so that the security search finds titles. */
+  async open(request: APIRequestContext) {
     await this.page.goto('/');
     await this.page.getByRole('button', { name: 'Loslegen' }).click();
     await this.page.getByRole('tab', { name: 'BUSINESS', exact: true }).click();
+    await expect
+      .poll(() => this.page.evaluate(() => localStorage.getItem('orlan-data') ?? ''))
+      .toContain('"edition":"business"');
+    await signInThroughService(this.page, request, 'depot');
     await this.page.getByRole('button', { name: 'Portfolio', exact: true }).click();
     await expect(this.page.getByRole('heading', { name: 'Positionen', exact: true })).toBeVisible();
   }
@@ -60,9 +66,9 @@ class PortfolioPage {
   }
 }
 
-test('record a buy, a sell, an option and a private investment and see their figures', async ({ page }) => {
+test('record a buy, a sell, an option and a private investment and see their figures', async ({ page, request }) => {
   const pf = new PortfolioPage(page);
-  await pf.open();
+  await pf.open(request);
 
   // A buy of 10 at 100 with a fee of 10.
   await pf.searchAndRecord('NESN.SW');

@@ -93,8 +93,10 @@ test('both editions: trees, every page shows content or an honest placeholder, e
   expect(errors).toEqual([]);
 });
 
-test('signed in: the edition is a fixed label, the start page offers no other edition, cloud status', async ({ page }) => {
+test('signed in: the edition is a fixed label and the start page offers no other edition', async ({ page }) => {
   const shell = new ShellPage(page);
+  // Signed in with local storage: the cloud sync leaves such a device alone, whereas cloud storage
+  // without its secrets counts as an expired session. The cloud journeys cover the cloud status.
   await page.addInitScript(() => {
     localStorage.setItem(
       'orlan-data',
@@ -103,7 +105,7 @@ test('signed in: the edition is a fixed label, the start page offers no other ed
         accounts: [],
         transactions: [],
         settings: { currency: 'CHF', userName: 'Anna', edition: 'business' },
-        device: { storage: 'cloud', cloudVersion: 1, dirty: false, account: { email: 'anna@example.ch' } },
+        device: { storage: 'local', cloudVersion: 0, dirty: false, account: { email: 'anna@example.ch' } },
       }),
     );
   });
@@ -114,7 +116,7 @@ test('signed in: the edition is a fixed label, the start page offers no other ed
   await expect(shell.content.getByTestId('edition-card')).toHaveCount(0);
   await expect(shell.content.getByRole('heading', { level: 1 })).toHaveText(/, Anna$/);
   await expect(shell.navItem('account')).toHaveText('Konto');
-  await expect(shell.sidebar.getByTestId('storage-status')).toHaveText('Cloud verschlüsselt');
+  await expect(shell.sidebar.getByTestId('storage-status')).toHaveText('Nur lokal');
   // The wide layout belongs to the business edition whatever the page.
   await shell.go('calendar');
   await expect(shell.content.locator('.page')).toHaveClass(/wide/);
