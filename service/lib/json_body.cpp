@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "messages.h"
+#include "text.h"
 
 namespace kestrel {
 
@@ -100,24 +101,6 @@ class FlatReader {
     return true;
   }
 
-  static void put_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
-  }
-
   bool hex4(std::uint32_t& v) {
     if (pos_ + 4 > s_.size()) return false;
     v = 0;
@@ -198,7 +181,7 @@ class FlatReader {
           } else if (cp >= 0xdc00 && cp <= 0xdfff) {
             return false;
           }
-          put_utf8(out, cp);
+          encode_utf8(static_cast<char32_t>(cp), out);
           break;
         }
         default:

@@ -17,4 +17,7 @@ std::string email_key(const std::string& trimmed);
 
 bool valid_utf8(const std::string& text);
 
+// Appends the UTF-8 bytes of one code point.
+void encode_utf8(char32_t cp, std::string& out);
+
 }  // namespace kestrel
