@@ -3,8 +3,9 @@
 // through a stand-in for the host's page channel, as the desktop host would hand it over. Prints
 // the median and worst of several runs in milliseconds of wall-clock time, and the renderer's
 // processor time for the same span, which stays meaningful on a machine busy with other work.
-import { chromium, type CDPSession, type Page } from '@playwright/test';
+import { chromium, type Page } from '@playwright/test';
 import { wealthHousehold } from './wealth-household';
+import { report, timed, type Sample } from './page-timing';
 
 const port = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
 const base = `http://127.0.0.1:${port}`;
@@ -44,34 +45,6 @@ async function firstPaint(page: Page, key: string, ready: string): Promise<numbe
         check();
       }),
     { key, ready },
-  );
-}
-
-async function processTime(cdp: CDPSession): Promise<number> {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return (metrics.find((m) => m.name === 'ProcessTime')?.value ?? Number.NaN) * 1000;
-}
-
-interface Sample {
-  readonly wall: number;
-  readonly cpu: number;
-}
-
-async function timed(cdp: CDPSession, run: () => Promise<number>): Promise<Sample> {
-  const c0 = await processTime(cdp);
-  const wall = await run();
-  return { wall, cpu: (await processTime(cdp)) - c0 };
-}
-
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function report(name: string, samples: Sample[], budget?: number): void {
-  const wall = median(samples.map((s) => s.wall));
-  const worst = Math.max(...samples.map((s) => s.wall));
-  const cpu = median(samples.map((s) => s.cpu));
-  const verdict = budget === undefined ? '' : `  (budget ${budget} ms: ${Math.min(wall, cpu) <= budget ? 'ok' : 'OVER'})`;
-  console.log(
-    `${name.padEnd(40)} median ${wall.toFixed(1).padStart(7)} ms   worst ${worst.toFixed(1).padStart(7)} ms   cpu ${cpu.toFixed(1).padStart(7)} ms${verdict}`,
   );
 }
 
