@@ -7,7 +7,7 @@ import { useAppStore } from '../../core/store';
 import type { Frequency, RecurringEntry, TransactionType } from '../../core/types';
 import { frequencies, transactionTypes } from '../household-types';
 import { nextDateToSave, readAmount } from '../forms';
-import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
+import { AccountFields, AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import { tr } from '../views/text';
 import '../views/household.css';
 
@@ -109,39 +109,15 @@ export default function RecurringEditor({ item, close }: { item?: Partial<Recurr
           <AmountError text={amountText} />
         </Field>
       </div>
-      <div className="hh-row">
-        <Field label={isTransfer ? 'Von Konto' : 'Konto'}>
-          <Select
-            value={accountId}
-            onChange={(e) => {
-              setAccountId(e.target.value);
-              if (e.target.value === toAccountId) setToAccountId('');
-            }}
-          >
-            {open.map((a) => (
-              <option key={a.id} value={a.id} translate="no">
-                {a.name}
-              </option>
-            ))}
-          </Select>
-        </Field>
-        {isTransfer ? (
-          <Field label="Auf Konto">
-            <Select value={toAccountId} onChange={(e) => setToAccountId(e.target.value)}>
-              <option value="">Wählen …</option>
-              {open
-                .filter((a) => a.id !== accountId)
-                .map((a) => (
-                  <option key={a.id} value={a.id} translate="no">
-                    {a.name}
-                  </option>
-                ))}
-            </Select>
-          </Field>
-        ) : (
-          interval
-        )}
-      </div>
+      <AccountFields
+        isTransfer={isTransfer}
+        accounts={open}
+        accountId={accountId}
+        toAccountId={toAccountId}
+        setAccountId={setAccountId}
+        setToAccountId={setToAccountId}
+        beside={interval}
+      />
       {isTransfer && <div className="hh-row">{interval}</div>}
       <div className="hh-row">
         <Field label="Erste Ausführung" hint="Danach jeweils am gleichen Tag">

@@ -2,12 +2,12 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { isDateText } from '../../core/dates';
 import { today } from '../../core/format';
-import { confirmAction, Field, Select, Tabs, TextInput } from '../../core/kit';
+import { confirmAction, Field, Tabs, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Transaction, TransactionType } from '../../core/types';
 import { transactionTypes } from '../household-types';
 import { defaultBookingDate, readAmount, toCents } from '../forms';
-import { AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
+import { AccountFields, AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import '../views/household.css';
 
 export default function TxEditor({ item, close }: { item?: Partial<Transaction>; close: () => void }) {
@@ -92,39 +92,15 @@ export default function TxEditor({ item, close }: { item?: Partial<Transaction>;
         />
         <AmountError text={amountText} />
       </Field>
-      <div className="hh-row">
-        <Field label={isTransfer ? 'Von Konto' : 'Konto'}>
-          <Select
-            value={accountId}
-            onChange={(e) => {
-              setAccountId(e.target.value);
-              if (e.target.value === toAccountId) setToAccountId('');
-            }}
-          >
-            {open.map((a) => (
-              <option key={a.id} value={a.id} translate="no">
-                {a.name}
-              </option>
-            ))}
-          </Select>
-        </Field>
-        {isTransfer ? (
-          <Field label="Auf Konto">
-            <Select value={toAccountId} onChange={(e) => setToAccountId(e.target.value)}>
-              <option value="">Wählen …</option>
-              {open
-                .filter((a) => a.id !== accountId)
-                .map((a) => (
-                  <option key={a.id} value={a.id} translate="no">
-                    {a.name}
-                  </option>
-                ))}
-            </Select>
-          </Field>
-        ) : (
-          dateField
-        )}
-      </div>
+      <AccountFields
+        isTransfer={isTransfer}
+        accounts={open}
+        accountId={accountId}
+        toAccountId={toAccountId}
+        setAccountId={setAccountId}
+        setToAccountId={setToAccountId}
+        beside={dateField}
+      />
       {isTransfer && dateField}
       {!isTransfer && (
         <FieldGroup label="Kategorie">

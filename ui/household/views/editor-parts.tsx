@@ -1,9 +1,9 @@
 // Pieces the household's editor forms share: category chips, the footer, the amount rule.
 import type { ReactNode } from 'react';
-import { Button } from '../../core/kit';
+import { Button, Field, Select } from '../../core/kit';
 import { parseAmountInput } from '../../core/format';
 import { useAppStore } from '../../core/store';
-import type { Category } from '../../core/types';
+import type { Account, Category } from '../../core/types';
 import { HouseholdIcon } from './icons';
 
 /** All categories of a kind as round chips; clicking the chosen chip again clears the choice. */
@@ -85,4 +85,62 @@ export function AmountError({ text }: { readonly text: string }): ReactNode {
 
 export function NoAccountYet() {
   return <p className="hh-editor-note">Legen Sie zuerst unter „Konten“ ein Konto an.</p>;
+}
+
+/**
+ * The account picker, and for a transfer the target account beside it (never the source account);
+ * otherwise `beside` takes that place. Choosing the target as source clears the target.
+ */
+export function AccountFields({
+  isTransfer,
+  accounts,
+  accountId,
+  toAccountId,
+  setAccountId,
+  setToAccountId,
+  beside,
+}: {
+  readonly isTransfer: boolean;
+  readonly accounts: readonly Account[];
+  readonly accountId: string;
+  readonly toAccountId: string;
+  readonly setAccountId: (id: string) => void;
+  readonly setToAccountId: (id: string) => void;
+  readonly beside: ReactNode;
+}) {
+  return (
+    <div className="hh-row">
+      <Field label={isTransfer ? 'Von Konto' : 'Konto'}>
+        <Select
+          value={accountId}
+          onChange={(e) => {
+            setAccountId(e.target.value);
+            if (e.target.value === toAccountId) setToAccountId('');
+          }}
+        >
+          {accounts.map((a) => (
+            <option key={a.id} value={a.id} translate="no">
+              {a.name}
+            </option>
+          ))}
+        </Select>
+      </Field>
+      {isTransfer ? (
+        <Field label="Auf Konto">
+          <Select value={toAccountId} onChange={(e) => setToAccountId(e.target.value)}>
+            <option value="">Wählen …</option>
+            {accounts
+              .filter((a) => a.id !== accountId)
+              .map((a) => (
+                <option key={a.id} value={a.id} translate="no">
+                  {a.name}
+                </option>
+              ))}
+          </Select>
+        </Field>
+      ) : (
+        beside
+      )}
+    </div>
+  );
 }
