@@ -6,7 +6,7 @@
 // meaningful on a machine busy with other work. A trivial page switch is timed for reference.
 import { chromium, type Page } from '@playwright/test';
 import { generateHousehold } from './core-household';
-import { report, timed, type Sample } from './page-timing';
+import { firstPaint, report, timed, type Sample } from './page-timing';
 
 const port = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
 const base = `http://127.0.0.1:${port}`;
@@ -30,24 +30,6 @@ async function open(page: Page): Promise<void> {
   await page.locator('.sidebar [data-page="report"]').waitFor();
 }
 
-/** Milliseconds from the click on a page's entry in the sidebar until the frame after `ready` shows. */
-async function firstPaint(page: Page, key: string, ready: string): Promise<number> {
-  await page.locator('.sidebar [data-page="settings"]').click();
-  await page.locator(`.content[data-page="settings"]`).waitFor();
-  return page.evaluate(
-    ({ key, ready }) =>
-      new Promise<number>((resolve) => {
-        const t0 = performance.now();
-        (document.querySelector(`.sidebar [data-page="${key}"]`) as HTMLElement).click();
-        const check = () => {
-          if (document.querySelector(ready)) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
-          else requestAnimationFrame(check);
-        };
-        check();
-      }),
-    { key, ready },
-  );
-}
 
 /** Milliseconds from one typed character in the search field until the narrowed list is painted. */
 async function keystroke(page: Page, typed: string): Promise<number> {

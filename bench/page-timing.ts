@@ -1,6 +1,6 @@
 // Timing of interface work in headless Chromium: wall-clock time and the renderer's processor time
 // for the same span (from the browser's own metrics), which stays meaningful on a busy machine.
-import type { CDPSession } from '@playwright/test';
+import type { CDPSession, Page } from '@playwright/test';
 
 export interface Sample {
   readonly wall: number;
@@ -30,5 +30,24 @@ export function report(name: string, samples: Sample[], budget?: number): void {
   const verdict = budget === undefined ? '' : `  (budget ${budget} ms: ${Math.min(wall, cpu) <= budget ? 'ok' : 'OVER'})`;
   console.log(
     `${name.padEnd(40)} median ${wall.toFixed(1).padStart(7)} ms   worst ${worst.toFixed(1).padStart(7)} ms   cpu ${cpu.toFixed(1).padStart(7)} ms${verdict}`,
+  );
+}
+
+/** Milliseconds from the click on a page's entry in the sidebar until the frame after `ready` shows. */
+export async function firstPaint(page: Page, key: string, ready: string): Promise<number> {
+  await page.locator('.sidebar [data-page="settings"]').click();
+  await page.locator(`.content[data-page="settings"]`).waitFor();
+  return page.evaluate(
+    ({ key, ready }) =>
+      new Promise<number>((resolve) => {
+        const t0 = performance.now();
+        (document.querySelector(`.sidebar [data-page="${key}"]`) as HTMLElement).click();
+        const check = () => {
+          if (document.querySelector(ready)) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
+          else requestAnimationFrame(check);
+        };
+        check();
+      }),
+    { key, ready },
   );
 }

@@ -2,12 +2,12 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { isDateText } from '../../core/dates';
 import { today } from '../../core/format';
-import { confirmAction, Field, Select, Switch, Tabs, TextInput } from '../../core/kit';
+import { confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Frequency, RecurringEntry, TransactionType } from '../../core/types';
-import { frequencies, transactionTypes } from '../household-types';
+import { frequencies } from '../household-types';
 import { nextDateToSave, readAmount } from '../forms';
-import { AccountFields, AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
+import { AccountFields, AmountError, BookingTypeTabs, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import { tr } from '../views/text';
 import '../views/household.css';
 
@@ -85,16 +85,7 @@ export default function RecurringEditor({ item, close }: { item?: Partial<Recurr
 
   return (
     <form className="hh-form" onSubmit={save} data-editor="recurring">
-      <div className="hh-full-tabs">
-        <Tabs
-          value={type}
-          options={transactionTypes.map((t) => ({ value: t.type, label: t.label }))}
-          onChange={(v) => {
-            setType(v);
-            if (v !== type) setCategoryId(undefined);
-          }}
-        />
-      </div>
+      <BookingTypeTabs type={type} setType={setType} clearCategory={() => setCategoryId(undefined)} />
       <div className="hh-row">
         <Field label="Bezeichnung">
           <TextInput autoFocus placeholder="z.B. Miete" value={name} onChange={(e) => setName(e.target.value)} />

@@ -2,12 +2,11 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { isDateText } from '../../core/dates';
 import { today } from '../../core/format';
-import { confirmAction, Field, Tabs, TextInput } from '../../core/kit';
+import { confirmAction, Field, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Transaction, TransactionType } from '../../core/types';
-import { transactionTypes } from '../household-types';
 import { defaultBookingDate, readAmount, toCents } from '../forms';
-import { AccountFields, AmountError, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
+import { AccountFields, AmountError, BookingTypeTabs, CategoryChips, EditorFoot, FieldGroup, NoAccountYet } from '../views/editor-parts';
 import '../views/household.css';
 
 export default function TxEditor({ item, close }: { item?: Partial<Transaction>; close: () => void }) {
@@ -70,16 +69,7 @@ export default function TxEditor({ item, close }: { item?: Partial<Transaction>;
 
   return (
     <form className="hh-form" onSubmit={save} data-editor="tx">
-      <div className="hh-full-tabs">
-        <Tabs
-          value={type}
-          options={transactionTypes.map((t) => ({ value: t.type, label: t.label }))}
-          onChange={(v) => {
-            setType(v);
-            if (v !== type) setCategoryId(undefined);
-          }}
-        />
-      </div>
+      <BookingTypeTabs type={type} setType={setType} clearCategory={() => setCategoryId(undefined)} />
       <Field label={<span translate="no">{currency}</span>}>
         <TextInput
           className="hh-amount-input"

@@ -1,9 +1,10 @@
 // Pieces the household's editor forms share: category chips, the footer, the amount rule.
 import type { ReactNode } from 'react';
-import { Button, Field, Select } from '../../core/kit';
+import { Button, Field, Select, Tabs } from '../../core/kit';
 import { parseAmountInput } from '../../core/format';
 import { useAppStore } from '../../core/store';
-import type { Account, Category } from '../../core/types';
+import type { Account, Category, TransactionType } from '../../core/types';
+import { transactionTypes } from '../household-types';
 import { HouseholdIcon } from './icons';
 
 /** All categories of a kind as round chips; clicking the chosen chip again clears the choice. */
@@ -141,6 +142,30 @@ export function AccountFields({
       ) : (
         beside
       )}
+    </div>
+  );
+}
+
+/** Income, expense or transfer; changing the type drops a chosen category, which belongs to one kind. */
+export function BookingTypeTabs({
+  type,
+  setType,
+  clearCategory,
+}: {
+  readonly type: TransactionType;
+  readonly setType: (type: TransactionType) => void;
+  readonly clearCategory: () => void;
+}) {
+  return (
+    <div className="hh-full-tabs">
+      <Tabs
+        value={type}
+        options={transactionTypes.map((t) => ({ value: t.type, label: t.label }))}
+        onChange={(v) => {
+          setType(v);
+          if (v !== type) clearCategory();
+        }}
+      />
     </div>
   );
 }
