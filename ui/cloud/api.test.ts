@@ -26,7 +26,7 @@ function fakeFetch(status: number, body: string) {
       url,
       method: String(init.method),
       headers: { ...(init.headers as Record<string, string>) },
-      body: init.body === undefined ? undefined : JSON.parse(String(init.body)),
+      body: init.body === undefined ? undefined : JSON.parse(init.body instanceof Blob ? await init.body.text() : String(init.body)),
     });
     return new Response(body, { status });
   };
@@ -43,16 +43,18 @@ async function failure(p: Promise<unknown>): Promise<ApiError> {
   throw new Error('expected a failure');
 }
 
-const VAULT = {
+/** A vault as the service sends it, and as the client holds it (the ciphertext as bytes). */
+const VAULT_JSON = {
   version: 4,
   updatedAt: '2026-03-01T09:00:00.000Z',
-  ciphertext: 'AAAAAAAAAAAAAAAAAAAAAA==',
+  ciphertext: 'AAECAwQFBgcICQoLDA0ODw==',
   iv: 'AAAAAAAAAAAAAAAA',
   wrappedKey: 'k',
   wrapIv: 'w',
   kdfSalt: 's',
   kdfIterations: 600000,
 };
+const VAULT = { ...VAULT_JSON, ciphertext: Uint8Array.from({ length: 16 }, (_, i) => i) };
 
 afterEach(() => {
   vi.useRealTimers();
@@ -97,7 +99,16 @@ describe('account client', () => {
     expect(await createApiClient('http://x', fakeFetch(404, '{"error":"Keine Cloud-Daten vorhanden."}')).getVault('t')).toBeNull();
     const e = await failure(createApiClient('http://x', fakeFetch(500, '{"error":"Interner Fehler"}')).getVault('t'));
     expect([e.message, e.status]).toEqual(['Interner Fehler', 500]);
-    expect(await createApiClient('http://x', fakeFetch(200, JSON.stringify(VAULT))).getVault('t')).toEqual(VAULT);
+    expect(await createApiClient('http://x', fakeFetch(200, JSON.stringify(VAULT_JSON))).getVault('t')).toEqual(VAULT);
+  });
+
+  it('uploads the vault as the JSON object of its fields with the ciphertext in base64', async () => {
+    const { fetch, seen } = fakeFetch(200, '{"version":5,"updatedAt":"2026-03-01T09:00:00.000Z"}');
+    const { version: _v, updatedAt: _u, ...upload } = { ...VAULT, baseVersion: 4 };
+    expect(await createApiClient('http://x', { fetch }).putVault('t', upload)).toBe(5);
+    expect(seen[0].headers).toEqual({ 'Content-Type': 'application/json', Authorization: 'Bearer t' });
+    const { version: _v2, updatedAt: _u2, ...sent } = { ...VAULT_JSON, baseVersion: 4 };
+    expect(seen[0].body).toEqual(sent);
   });
 
   it('counts a missing vault in the account answer as version 0', async () => {
@@ -113,7 +124,8 @@ describe('account client', () => {
     ['an upload whose version is text', (f: Fetch) => createApiClient('http://x', { fetch: f }).putVault('t', { ...VAULT, baseVersion: 0 }), '{"version":"5"}'],
     ['an upload whose version is fractional', (f: Fetch) => createApiClient('http://x', { fetch: f }).putVault('t', { ...VAULT, baseVersion: 0 }), '{"version":5.5}'],
     ['an upload without version', (f: Fetch) => createApiClient('http://x', { fetch: f }).putVault('t', { ...VAULT, baseVersion: 0 }), '{}'],
-    ['a vault without ciphertext', (f: Fetch) => createApiClient('http://x', { fetch: f }).getVault('t'), JSON.stringify({ ...VAULT, ciphertext: undefined })],
+    ['a vault without ciphertext', (f: Fetch) => createApiClient('http://x', { fetch: f }).getVault('t'), JSON.stringify({ ...VAULT_JSON, ciphertext: undefined })],
+    ['a vault whose ciphertext is empty', (f: Fetch) => createApiClient('http://x', { fetch: f }).getVault('t'), JSON.stringify({ ...VAULT_JSON, ciphertext: '' })],
     ['an account whose vault version is text', (f: Fetch) => createApiClient('http://x', { fetch: f }).me('t'), '{"vault":{"version":"2"}}'],
   ])('refuses %s although the status is 200', async (_case, run, body) => {
     const e = await failure(run(fakeFetch(200, body).fetch));

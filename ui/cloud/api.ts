@@ -2,6 +2,7 @@
 // conventions (base URL, bearer token, JSON bodies, the error shape, a time-out), the account client
 // and the session-bound request used by the collaboration features.
 import type { KeyWrap } from './vault-crypto';
+import { readVaultBody, vaultUploadBody } from './vault-wire';
 
 /** A failed service call: a German message to show as it stands and the HTTP status (0: unreachable). */
 export class ApiError extends Error {
@@ -40,16 +41,17 @@ export interface AccountInfo {
   readonly [field: string]: unknown;
 }
 
+/** The vault as the service keeps it; `ciphertext` travels as base64 and is held as its bytes. */
 export interface VaultRecord extends KeyWrap {
   readonly version: number;
   readonly updatedAt: string;
-  readonly ciphertext: string;
+  readonly ciphertext: Uint8Array;
   readonly iv: string;
 }
 
 export interface VaultUpload extends KeyWrap {
   readonly baseVersion: number;
-  readonly ciphertext: string;
+  readonly ciphertext: Uint8Array;
   readonly iv: string;
 }
 
@@ -79,9 +81,10 @@ const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'obj
 /** Base URL without trailing slashes, then the path. */
 export const joinUrl = (base: string, path: string) => base.replace(/\/+$/, '') + path;
 
-function parseBody(text: string): Json {
+/** An answer's body as a JSON object; anything else counts as an empty one. */
+function parseBody(bytes: Uint8Array, read: (bytes: Uint8Array) => unknown = (b) => JSON.parse(new TextDecoder().decode(b))): Json {
   try {
-    const value: unknown = JSON.parse(text);
+    const value = read(bytes);
     return isObject(value) ? value : {};
   } catch {
     return {};
@@ -93,14 +96,18 @@ interface Sent {
   readonly body: Json;
 }
 
-/** One request; a network failure or the time-out throws `ApiError(unreachable, 0)`. */
+/**
+ * One request; a network failure or the time-out throws `ApiError(unreachable, 0)`. A successful
+ * answer's body is read by `read` (JSON by default); a Blob is sent as it is, as a JSON body.
+ */
 async function send(
   url: string,
   method: Method,
-  body: object | undefined,
+  body: object | Blob | undefined,
   token: string | undefined,
   unreachable: string,
   options: RequestOptions,
+  read?: (bytes: Uint8Array) => unknown,
 ): Promise<Sent> {
   const doFetch: Fetch = options.fetch ?? ((u, init) => fetch(u, init));
   const headers: Record<string, string> = {};
@@ -110,10 +117,11 @@ async function send(
   const timer = setTimeout(() => controller.abort(), options.timeoutMs ?? REQUEST_TIMEOUT_MS);
   try {
     const init: RequestInit = { method, headers, signal: controller.signal };
-    if (body !== undefined) init.body = JSON.stringify(body);
+    if (body !== undefined) init.body = body instanceof Blob ? body : JSON.stringify(body);
     const response = await doFetch(url, init);
-    const text = await response.text();
-    return { status: response.status, body: parseBody(text) };
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const ok = response.status >= 200 && response.status <= 299;
+    return { status: response.status, body: parseBody(bytes, ok ? read : undefined) };
   } catch {
     throw new ApiError(unreachable, 0);
   } finally {
@@ -130,15 +138,15 @@ const integer = (v: unknown): v is number => typeof v === 'number' && Number.isI
 
 function vaultRecord(b: Json): VaultRecord | null {
   const { version, updatedAt, ciphertext, iv, wrappedKey, wrapIv, kdfSalt, kdfIterations } = b;
-  if (!integer(version) || version < 1 || !text(updatedAt) || !nonEmpty(ciphertext) || !nonEmpty(iv)) return null;
+  if (!integer(version) || version < 1 || !text(updatedAt) || !(ciphertext instanceof Uint8Array) || !nonEmpty(iv)) return null;
   if (!nonEmpty(wrappedKey) || !nonEmpty(wrapIv) || !nonEmpty(kdfSalt) || typeof kdfIterations !== 'number') return null;
   return { version, updatedAt, ciphertext, iv, wrappedKey, wrapIv, kdfSalt, kdfIterations };
 }
 
 export function createApiClient(baseUrl: string, options: RequestOptions = {}): ApiClient {
-  const request = (method: Method, path: string, body?: object, token?: string): Promise<Sent> =>
-    send(joinUrl(baseUrl, path), method, body, token, UNREACHABLE, options);
-  async function call(method: Method, path: string, body?: object, token?: string): Promise<Sent> {
+  const request = (method: Method, path: string, body?: object | Blob, token?: string, read?: (bytes: Uint8Array) => unknown): Promise<Sent> =>
+    send(joinUrl(baseUrl, path), method, body, token, UNREACHABLE, options, read);
+  async function call(method: Method, path: string, body?: object | Blob, token?: string): Promise<Sent> {
     const sent = await request(method, path, body, token);
     if (sent.status < 200 || sent.status > 299) throw new ApiError(errorOf(sent.status, sent.body), sent.status, sent.body);
     return sent;
@@ -179,13 +187,14 @@ export function createApiClient(baseUrl: string, options: RequestOptions = {}): 
       await call('POST', '/me/delete', { authKey }, token);
     },
     async getVault(token) {
-      const sent = await request('GET', '/vault', undefined, token);
+      const sent = await request('GET', '/vault', undefined, token, readVaultBody);
       if (sent.status === 404) return null;
       if (sent.status < 200 || sent.status > 299) throw new ApiError(errorOf(sent.status, sent.body), sent.status, sent.body);
       return need(sent, vaultRecord(sent.body));
     },
     async putVault(token, upload) {
-      const sent = await call('PUT', '/vault', upload, token);
+      const { ciphertext, ...fields } = upload;
+      const sent = await call('PUT', '/vault', vaultUploadBody(fields, ciphertext), token);
       const version = sent.body.version;
       return need(sent, integer(version) && version >= 1 && { version }).version;
     },

@@ -23,7 +23,7 @@ function vaultFor(password: string, version = 3): VaultRecord {
   return {
     version,
     updatedAt: '2026-02-03T09:05:00.000Z',
-    ciphertext: 'CT',
+    ciphertext: new Uint8Array([1, 2, 3]),
     iv: 'IV',
     wrappedKey: wrapped.toString('base64'),
     wrapIv: iv.toString('base64'),

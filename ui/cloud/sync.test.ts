@@ -6,18 +6,20 @@ import { createAppStore, type AppStore } from '../core/store';
 import { syncHooks } from '../core/sync-hooks';
 import type { DeviceState, PersistedDocument } from '../core/types';
 import { ApiError, createApiClient, REQUEST_TIMEOUT_MS, UNREACHABLE, type ApiClient, type VaultRecord, type VaultUpload } from './api';
-import { BEFORE_CLOUD_KEY, CONFLICT_PAUSED, createCloudSync, documentText, SESSION_EXPIRED, SIGN_IN_FIRST, SYNC_DELAY_MS, type CloudSync } from './sync';
+import { BEFORE_CLOUD_KEY, CONFLICT_PAUSED, createCloudSync, SESSION_EXPIRED, SIGN_IN_FIRST, SYNC_DELAY_MS, type CloudSync } from './sync';
 
 const WRAP = { wrappedKey: 'W'.repeat(64), wrapIv: 'I'.repeat(16), kdfSalt: 'S'.repeat(24), kdfIterations: 600000 };
 const ACCOUNT = { id: 'u1', email: 'anna@example.ch', createdAt: '2026-01-05T10:00:00.000Z' };
 
 /** The vault "encryption" of these tests: readable, so a test can see what was uploaded. */
+const sealed = (key: string, json: string) => new TextEncoder().encode(`${key}|${json}`);
 const fakeVault = {
-  encrypt: async (key: string, json: string) => ({ ciphertext: `${key}|${json}`, iv: 'iv' }),
-  decrypt: async (key: string, ciphertext: string) => {
-    const bar = ciphertext.indexOf('|');
-    if (ciphertext.slice(0, bar) !== key) throw new Error('Cloud-Daten konnten nicht entschlüsselt werden.');
-    return JSON.parse(ciphertext.slice(bar + 1)) as unknown;
+  encrypt: async (key: string, json: readonly string[]) => ({ ciphertext: sealed(key, json.join('')), iv: 'iv' }),
+  decrypt: async (key: string, ciphertext: Uint8Array) => {
+    const text = new TextDecoder().decode(ciphertext);
+    const bar = text.indexOf('|');
+    if (text.slice(0, bar) !== key) throw new Error('Cloud-Daten konnten nicht entschlüsselt werden.');
+    return JSON.parse(text.slice(bar + 1)) as unknown;
   },
 };
 
@@ -132,9 +134,9 @@ async function setup(opts: Setup = {}) {
   const s = () => store.getState();
   /** Puts a version on the service as another device would. */
   const otherDevice = (doc: PersistedDocument, version: number) => {
-    svc.vault = { ...WRAP, version, updatedAt: '2026-03-14T08:00:00.000Z', iv: 'iv', ciphertext: `KEY|${JSON.stringify(doc)}` };
+    svc.vault = { ...WRAP, version, updatedAt: '2026-03-14T08:00:00.000Z', iv: 'iv', ciphertext: sealed('KEY', JSON.stringify(doc)) };
   };
-  const uploadedNames = () => svc.uploads.map((u) => (JSON.parse(u.ciphertext.slice(4)) as PersistedDocument).settings.userName);
+  const uploadedNames = () => svc.uploads.map((u) => (JSON.parse(new TextDecoder().decode(u.ciphertext).slice(4)) as PersistedDocument).settings.userName);
   return { store, s, svc, sync, map, backups, questions, otherDevice, uploadedNames };
 }
 
@@ -431,9 +433,10 @@ describe('loading the document', () => {
     expect(booked.s().device.dirty).toBe(true);
   });
 
-  it('uploads exactly the fifteen document keys', () => {
+  it('uploads exactly the fifteen document keys', async () => {
     const doc = docWith('X');
-    const text = documentText({ ...doc, device: { storage: 'cloud', apiUrl: 'x', cloudVersion: 0, dirty: true, wrap: WRAP } });
-    expect(text).toBe(JSON.stringify(doc));
+    const t = await setup({ doc });
+    await t.sync.syncNow();
+    expect(new TextDecoder().decode(t.svc.uploads[0].ciphertext)).toBe(`KEY|${JSON.stringify(doc)}`);
   });
 });

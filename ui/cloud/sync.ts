@@ -3,7 +3,7 @@
 // upload based on an outdated version and the user decides which copy wins. Before cloud data ever
 // replaces the local document, the local document is saved to a before-cloud copy.
 import { besideDataFile, hostBridge, hostCall, isHost, secretStore, type KeyValueStorage, type SecretStore } from '../core/bridge';
-import { dataFileText, normalizeDocument, persistedKeys, persistedPart } from '../core/document';
+import { documentJsonPieces, normalizeDocument, persistedKeys } from '../core/document';
 import { askChoice, type ChoiceAnswer } from '../core/kit/choice';
 import { useAppStore, type AppState, type SyncState } from '../core/store';
 import { syncHooks } from '../core/sync-hooks';
@@ -11,7 +11,7 @@ import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
-import { decryptVault, encryptVaultText, type KeyWrap } from './vault-crypto';
+import { openVault, sealVaultText, type KeyWrap, type SealedBytes } from './vault-crypto';
 
 export const SYNC_DELAY_MS = 2000;
 export const BEFORE_CLOUD_KEY = 'orlan-data-before-cloud';
@@ -41,8 +41,9 @@ export interface SyncDeps {
   /** Keeps the in-memory session token of the market data client in step. */
   readonly sessionToken: (token: string | null) => void;
   readonly vault: {
-    readonly encrypt: (dataKey: string, json: string) => Promise<{ ciphertext: string; iv: string }>;
-    readonly decrypt: (dataKey: string, ciphertext: string, iv: string) => Promise<unknown>;
+    /** Seals the document's compact JSON text, given in pieces. */
+    readonly encrypt: (dataKey: string, json: readonly string[]) => Promise<SealedBytes>;
+    readonly decrypt: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<unknown>;
   };
 }
 
@@ -61,19 +62,6 @@ export interface CloudSync {
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-/**
- * The compact JSON text of the fifteen document keys. The autosave's data file text is built from
- * per-record texts remembered by identity, so cutting the device state off its end is far cheaper
- * than serialising a large document again; when the text does not end as expected the document is
- * serialised directly.
- */
-export function documentText(state: PersistedDocument & { readonly device: DeviceState }): string {
-  const full = dataFileText(state, state.device);
-  const tail = `,"device":${JSON.stringify(state.device)}}`;
-  if (full.endsWith(tail)) return `${full.slice(0, full.length - tail.length)}}`;
-  return JSON.stringify(persistedPart(state));
-}
 
 export function createCloudSync(deps: SyncDeps): CloudSync {
   const { store, secrets } = deps;
@@ -117,7 +105,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
   }
 
   async function writeBeforeCloudBackup(): Promise<void> {
-    const content = documentText(store.getState());
+    const content = documentJsonPieces(store.getState()).join('');
     const { backup } = deps;
     if (backup.kind === 'host') {
       const path = besideDataFile(await backup.dataLocation(), 'before-cloud', deps.now());
@@ -217,7 +205,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
     setSyncState('syncing');
     const counted = changes;
     try {
-      const { ciphertext, iv } = await deps.vault.encrypt(keys.dataKey, documentText(store.getState()));
+      const { ciphertext, iv } = await deps.vault.encrypt(keys.dataKey, documentJsonPieces(store.getState()));
       const { wrappedKey, wrapIv, kdfSalt, kdfIterations } = d.wrap;
       const version = await deps.api().putVault(keys.token, {
         wrappedKey,
@@ -368,7 +356,7 @@ export const cloudSync: CloudSync = createCloudSync({
     : { kind: 'preview', storage: () => globalThis.localStorage },
   now: () => Date.now(),
   sessionToken: setSessionToken,
-  vault: { encrypt: encryptVaultText, decrypt: decryptVault },
+  vault: { encrypt: sealVaultText, decrypt: openVault },
 });
 
 export const {

@@ -17,6 +17,12 @@ export interface VaultCiphertext {
   readonly iv: string;
 }
 
+/** A vault ciphertext as raw bytes (tag appended), the form the sync moves: a document of many megabytes. */
+export interface SealedBytes {
+  readonly ciphertext: Uint8Array;
+  readonly iv: string;
+}
+
 export const DEFAULT_ITERATIONS = 600_000;
 export const LOGIN_SALT_PREFIX = 'qx-login-kdf2:';
 
@@ -29,17 +35,17 @@ async function aesKey(raw: Uint8Array, usages: KeyUsage[]): Promise<CryptoKey> {
   return crypto.subtle.importKey('raw', buffer(raw), GCM, false, usages);
 }
 
-async function seal(key: CryptoKey, plain: Uint8Array): Promise<VaultCiphertext> {
+async function seal(key: CryptoKey, plain: Uint8Array): Promise<SealedBytes> {
   const iv = randomBytes(12);
   const ct = new Uint8Array(await crypto.subtle.encrypt({ name: GCM, iv: buffer(iv) }, key, buffer(plain)));
-  return { ciphertext: toBase64(ct), iv: toBase64(iv) };
+  return { ciphertext: ct, iv: toBase64(iv) };
 }
 
 /** Decrypts and checks the tag; throws on any failure. */
-async function open(key: CryptoKey, ciphertext: string, iv: string): Promise<Uint8Array> {
+async function open(key: CryptoKey, ciphertext: Uint8Array, iv: string): Promise<Uint8Array> {
   const ivBytes = fromBase64(iv);
   if (ivBytes.length !== 12) throw new Error('IV');
-  return new Uint8Array(await crypto.subtle.decrypt({ name: GCM, iv: buffer(ivBytes) }, key, buffer(fromBase64(ciphertext))));
+  return new Uint8Array(await crypto.subtle.decrypt({ name: GCM, iv: buffer(ivBytes) }, key, buffer(ciphertext)));
 }
 
 /** The e-mail part of the login salt: without surrounding blanks, lower-cased independent of locale. */
@@ -63,7 +69,7 @@ export async function createDataKey(password: string): Promise<{ dataKey: string
   const sealed = await seal(wrapping, raw);
   return {
     dataKey: toBase64(raw),
-    wrap: { wrappedKey: sealed.ciphertext, wrapIv: sealed.iv, kdfSalt: toBase64(salt), kdfIterations: DEFAULT_ITERATIONS },
+    wrap: { wrappedKey: toBase64(sealed.ciphertext), wrapIv: sealed.iv, kdfSalt: toBase64(salt), kdfIterations: DEFAULT_ITERATIONS },
   };
 }
 
@@ -77,7 +83,7 @@ export async function unwrapDataKey(password: string, wrap: KeyWrap): Promise<st
     if (!validIterations(wrap.kdfIterations)) throw new Error('Iterationen');
     const salt = fromBase64(wrap.kdfSalt);
     const wrapping = await deriveWrappingKey(password, salt, wrap.kdfIterations);
-    const raw = await open(wrapping, wrap.wrappedKey, wrap.wrapIv);
+    const raw = await open(wrapping, fromBase64(wrap.wrappedKey), wrap.wrapIv);
     if (raw.length !== 32) throw new Error('Länge');
     return toBase64(raw);
   } catch {
@@ -93,16 +99,28 @@ async function dataKeyOf(dataKey: string): Promise<CryptoKey> {
 
 /** Encrypts the compact JSON text of the payload under the data key; a fresh IV every call. */
 export async function encryptVault(dataKey: string, payload: unknown): Promise<VaultCiphertext> {
-  return encryptVaultText(dataKey, JSON.stringify(payload));
+  const sealed = await sealVaultText(dataKey, JSON.stringify(payload));
+  return { ciphertext: toBase64(sealed.ciphertext), iv: sealed.iv };
 }
 
-/** The same for a payload already serialised as compact JSON. */
-export async function encryptVaultText(dataKey: string, json: string): Promise<VaultCiphertext> {
+/** The same for a payload already serialised as compact JSON (whole or in pieces), the ciphertext left as bytes. */
+export async function sealVaultText(dataKey: string, json: string | readonly string[]): Promise<SealedBytes> {
   return seal(await dataKeyOf(dataKey), utf8(json));
 }
 
 /** The payload back; any failure of key, tag, UTF-8 or JSON gives the one vault message. */
 export async function decryptVault(dataKey: string, ciphertext: string, iv: string): Promise<unknown> {
+  let bytes: Uint8Array;
+  try {
+    bytes = fromBase64(ciphertext);
+  } catch {
+    throw new Error(VAULT_ERROR);
+  }
+  return openVault(dataKey, bytes, iv);
+}
+
+/** `decryptVault` for a ciphertext held as bytes. */
+export async function openVault(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<unknown> {
   try {
     const plain = await open(await dataKeyOf(dataKey), ciphertext, iv);
     return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(plain)) as unknown;

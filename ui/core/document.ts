@@ -262,16 +262,26 @@ function propertyJson(value: unknown): string | undefined {
   return text;
 }
 
-/** The data file: the document followed by the device state, on one line. */
-export function dataFileText(doc: PersistedDocument, device: DeviceState): string {
-  const parts: string[] = [];
+/**
+ * The compact JSON text of the fifteen document keys, followed by the device state when given, as
+ * pieces whose concatenation is that text: a caller that encodes them one by one never builds the
+ * whole text of a large document.
+ */
+export function documentJsonPieces(doc: PersistedDocument, device?: DeviceState): string[] {
+  const pieces: string[] = ['{'];
   const add = (key: string, value: unknown) => {
     const text = propertyJson(value);
-    if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+    if (text !== undefined) pieces.push(`${pieces.length > 1 ? ',' : ''}${JSON.stringify(key)}:`, text);
   };
   for (const k of persistedKeys) add(k, doc[k]);
-  add('device', device);
-  return `{${parts.join(',')}}`;
+  if (device) add('device', device);
+  pieces.push('}');
+  return pieces;
+}
+
+/** The data file: the document followed by the device state, on one line. */
+export function dataFileText(doc: PersistedDocument, device: DeviceState): string {
+  return documentJsonPieces(doc, device).join('');
 }
 
 /** The backup file: the document without the device state, indented by two spaces. */
