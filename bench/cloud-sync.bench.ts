@@ -209,8 +209,9 @@ describe('cloud sync, 100 000 bookings', () => {
       const download = await b.evaluate(async (port) => {
         const token = (window as unknown as { __secrets: Record<string, string> }).__secrets['session-token'];
         const t0 = performance.now();
-        const text = await (await fetch(`http://127.0.0.1:${port}/vault`, { headers: { Authorization: `Bearer ${token}` } })).text();
-        return { ms: performance.now() - t0, mb: text.length / 1e6 };
+        // As the interface reads it: the body's bytes, the ciphertext never made a text.
+        const body = await (await fetch(`http://127.0.0.1:${port}/vault`, { headers: { Authorization: `Bearer ${token}` } })).arrayBuffer();
+        return { ms: performance.now() - t0, mb: body.byteLength / 1e6 };
       }, SERVICE_PORT);
       await startFrames(b);
       const apply = await b.evaluate(async () => {

@@ -43,7 +43,7 @@ async function failure(p: Promise<unknown>): Promise<ApiError> {
   throw new Error('expected a failure');
 }
 
-/** A vault as the service sends it, and as the client holds it (the ciphertext as bytes). */
+/** A vault as the service sends it, and as the client holds it (the ciphertext's base64 as bytes). */
 const VAULT_JSON = {
   version: 4,
   updatedAt: '2026-03-01T09:00:00.000Z',
@@ -54,7 +54,7 @@ const VAULT_JSON = {
   kdfSalt: 's',
   kdfIterations: 600000,
 };
-const VAULT = { ...VAULT_JSON, ciphertext: Uint8Array.from({ length: 16 }, (_, i) => i) };
+const VAULT = { ...VAULT_JSON, ciphertext: new TextEncoder().encode(VAULT_JSON.ciphertext) };
 
 afterEach(() => {
   vi.useRealTimers();

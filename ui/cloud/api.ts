@@ -41,7 +41,10 @@ export interface AccountInfo {
   readonly [field: string]: unknown;
 }
 
-/** The vault as the service keeps it; `ciphertext` travels as base64 and is held as its bytes. */
+/**
+ * The vault as the service keeps it. `ciphertext` is its base64 text held as ASCII bytes: tens of
+ * megabytes that never need to become a JavaScript text.
+ */
 export interface VaultRecord extends KeyWrap {
   readonly version: number;
   readonly updatedAt: string;
@@ -51,7 +54,7 @@ export interface VaultRecord extends KeyWrap {
 
 export interface VaultUpload extends KeyWrap {
   readonly baseVersion: number;
-  readonly ciphertext: Uint8Array;
+  readonly ciphertext: Uint8Array<ArrayBuffer>;
   readonly iv: string;
 }
 

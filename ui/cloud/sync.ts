@@ -11,7 +11,7 @@ import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
-import { openVault, sealVaultText, type KeyWrap, type SealedBytes } from './vault-crypto';
+import { openVault, sealVaultText, type KeyWrap, type SealedVault } from './vault-crypto';
 
 export const SYNC_DELAY_MS = 2000;
 export const BEFORE_CLOUD_KEY = 'orlan-data-before-cloud';
@@ -42,7 +42,7 @@ export interface SyncDeps {
   readonly sessionToken: (token: string | null) => void;
   readonly vault: {
     /** Seals the document's compact JSON text, given in pieces. */
-    readonly encrypt: (dataKey: string, json: readonly string[]) => Promise<SealedBytes>;
+    readonly encrypt: (dataKey: string, json: readonly string[]) => Promise<SealedVault>;
     readonly decrypt: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<unknown>;
   };
 }

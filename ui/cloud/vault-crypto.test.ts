@@ -142,6 +142,8 @@ describe('vault', () => {
     ['a plaintext that is not JSON', () => { const s = nodeSeal(key, Buffer.from('kein JSON')); return [dataKey, s.ciphertext, s.iv]; }],
     ['a plaintext that is not UTF-8', () => { const s = nodeSeal(key, Buffer.from([0x22, 0xff, 0x22])); return [dataKey, s.ciphertext, s.iv]; }],
     ['a short IV', () => { const s = nodeSeal(key, Buffer.from('{}')); return [dataKey, s.ciphertext, 'AAAA']; }],
+    ['a ciphertext that is not base64', () => { const s = nodeSeal(key, Buffer.from('{}')); return [dataKey, `${s.ciphertext.slice(0, -4)}A=A=`, s.iv]; }],
+    ['a ciphertext with a character beyond ASCII', () => { const s = nodeSeal(key, Buffer.from('{}')); return [dataKey, `ä${s.ciphertext.slice(1)}`, s.iv]; }],
   ])('fails with the vault message on %s', async (_case, make) => {
     const [k, ct, iv] = make() as [string, string, string];
     await expect(decryptVault(k, ct, iv)).rejects.toThrow(VAULT_ERROR);

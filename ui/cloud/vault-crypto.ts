@@ -3,12 +3,15 @@
 // that encrypts the document is random, wrapped under a second derivation with its own random salt,
 // so the login key cannot unwrap it.
 import type { VaultWrap } from '../core/types';
-import { buffer, fromBase64, randomBytes, toBase64, toHex, utf8 } from './codec';
-import { deriveKeyBits } from './kdf';
+import { aesKey, open, seal } from './aes';
+import { fromBase64, randomBytes, toBase64, toHex, utf8 } from './codec';
+import type { SealedVault } from './crypto-jobs';
+import { deriveKeyBits, runCryptoJob } from './crypto-thread';
 import { validIterations } from './pbkdf2';
 
 export { toBase64, fromBase64, toHex, randomBytes } from './codec';
-export { deriveKeyBits } from './kdf';
+export { deriveKeyBits } from './crypto-thread';
+export type { SealedVault } from './crypto-jobs';
 
 export type KeyWrap = VaultWrap;
 
@@ -17,36 +20,11 @@ export interface VaultCiphertext {
   readonly iv: string;
 }
 
-/** A vault ciphertext as raw bytes (tag appended), the form the sync moves: a document of many megabytes. */
-export interface SealedBytes {
-  readonly ciphertext: Uint8Array;
-  readonly iv: string;
-}
-
 export const DEFAULT_ITERATIONS = 600_000;
 export const LOGIN_SALT_PREFIX = 'qx-login-kdf2:';
 
 export const UNWRAP_ERROR = 'Die Cloud-Daten lassen sich mit diesem Passwort nicht entschlüsseln.';
 export const VAULT_ERROR = 'Cloud-Daten konnten nicht entschlüsselt werden.';
-
-const GCM = 'AES-GCM';
-
-async function aesKey(raw: Uint8Array, usages: KeyUsage[]): Promise<CryptoKey> {
-  return crypto.subtle.importKey('raw', buffer(raw), GCM, false, usages);
-}
-
-async function seal(key: CryptoKey, plain: Uint8Array): Promise<SealedBytes> {
-  const iv = randomBytes(12);
-  const ct = new Uint8Array(await crypto.subtle.encrypt({ name: GCM, iv: buffer(iv) }, key, buffer(plain)));
-  return { ciphertext: ct, iv: toBase64(iv) };
-}
-
-/** Decrypts and checks the tag; throws on any failure. */
-async function open(key: CryptoKey, ciphertext: Uint8Array, iv: string): Promise<Uint8Array> {
-  const ivBytes = fromBase64(iv);
-  if (ivBytes.length !== 12) throw new Error('IV');
-  return new Uint8Array(await crypto.subtle.decrypt({ name: GCM, iv: buffer(ivBytes) }, key, buffer(ciphertext)));
-}
 
 /** The e-mail part of the login salt: without surrounding blanks, lower-cased independent of locale. */
 export const loginEmail = (email: string) => email.trim().toLowerCase();
@@ -91,38 +69,35 @@ export async function unwrapDataKey(password: string, wrap: KeyWrap): Promise<st
   }
 }
 
-async function dataKeyOf(dataKey: string): Promise<CryptoKey> {
-  const raw = fromBase64(dataKey);
-  if (raw.length !== 32) throw new Error('Ungültiger Datenschlüssel');
-  return aesKey(raw, ['encrypt', 'decrypt']);
-}
-
 /** Encrypts the compact JSON text of the payload under the data key; a fresh IV every call. */
 export async function encryptVault(dataKey: string, payload: unknown): Promise<VaultCiphertext> {
-  const sealed = await sealVaultText(dataKey, JSON.stringify(payload));
-  return { ciphertext: toBase64(sealed.ciphertext), iv: sealed.iv };
+  const sealed = await sealVaultText(dataKey, [JSON.stringify(payload)]);
+  return { ciphertext: new TextDecoder().decode(sealed.ciphertext), iv: sealed.iv };
 }
 
-/** The same for a payload already serialised as compact JSON (whole or in pieces), the ciphertext left as bytes. */
-export async function sealVaultText(dataKey: string, json: string | readonly string[]): Promise<SealedBytes> {
-  return seal(await dataKeyOf(dataKey), utf8(json));
+/**
+ * The same for a payload already serialised as compact JSON, given in pieces. The text is encoded
+ * here (handing megabytes of text to a worker costs more than encoding them); encryption and base64
+ * run on the crypto worker, and the ciphertext's base64 stays in bytes for the request body.
+ */
+export async function sealVaultText(dataKey: string, json: readonly string[]): Promise<SealedVault> {
+  const plain = utf8(json);
+  return runCryptoJob({ op: 'seal', dataKey, plain }, [plain.buffer]);
 }
 
 /** The payload back; any failure of key, tag, UTF-8 or JSON gives the one vault message. */
 export async function decryptVault(dataKey: string, ciphertext: string, iv: string): Promise<unknown> {
-  let bytes: Uint8Array;
-  try {
-    bytes = fromBase64(ciphertext);
-  } catch {
-    throw new Error(VAULT_ERROR);
-  }
-  return openVault(dataKey, bytes, iv);
+  return openVault(dataKey, utf8(ciphertext), iv);
 }
 
-/** `decryptVault` for a ciphertext held as bytes. */
+/**
+ * `decryptVault` for a ciphertext whose base64 is held as ASCII bytes: base64 and decryption run on
+ * the crypto worker (on a copy, so the record stays usable), UTF-8 and JSON here.
+ */
 export async function openVault(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<unknown> {
   try {
-    const plain = await open(await dataKeyOf(dataKey), ciphertext, iv);
+    const copy = ciphertext.slice();
+    const plain = await runCryptoJob({ op: 'open', dataKey, ciphertext: copy, iv }, [copy.buffer]);
     return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(plain)) as unknown;
   } catch {
     throw new Error(VAULT_ERROR);

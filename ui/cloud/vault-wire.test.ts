@@ -5,37 +5,34 @@ import { readVaultBody, vaultUploadBody } from './vault-wire';
 
 const ascii = (text: string) => new TextEncoder().encode(text);
 const read = (json: string) => readVaultBody(ascii(json));
-const bytesOf = (base64: string) => new Uint8Array(Buffer.from(base64, 'base64'));
 
 describe('vault body on the wire', () => {
-  it('writes what JSON.stringify would write, for every tail length of the base64', async () => {
+  it('writes what JSON.stringify would write and reads it back', async () => {
     for (const n of [0, 1, 2, 3, 4, 5, 100_001]) {
-      const ciphertext = new Uint8Array(randomBytes(n));
+      const base64 = randomBytes(n).toString('base64');
+      const ciphertext = ascii(base64);
       const fields = { baseVersion: 3, iv: 'AAAAAAAAAAAAAAAA', note: 'Zürich "quoted" \\ \u2028' };
       const body = await vaultUploadBody(fields, ciphertext).text();
-      expect(body).toBe(JSON.stringify({ ...fields, ciphertext: Buffer.from(ciphertext).toString('base64') }));
+      expect(body).toBe(JSON.stringify({ ...fields, ciphertext: base64 }));
       // An empty ciphertext counts as none when read back.
       expect(readVaultBody(ascii(body))).toEqual(n ? { ...fields, ciphertext } : fields);
     }
   });
 
   it.each([
-    ['blanks around the member', '{ "version" : 2 ,\n "ciphertext" :\t"AAECAw==" , "iv":"x" }', { version: 2, iv: 'x', ciphertext: [0, 1, 2, 3] }],
-    ['an escaped slash in the base64', '{"ciphertext":"\\/\\/8=","iv":"x"}', { iv: 'x', ciphertext: [255, 255] }],
-    ['a nested member of the same name', '{"meta":{"ciphertext":"AAAA"},"ciphertext":"AQ=="}', { meta: { ciphertext: 'AAAA' }, ciphertext: [1] }],
-    ['a text that reads "ciphertext"', '{"note":"ciphertext","ciphertext":"Ag=="}', { note: 'ciphertext', ciphertext: [2] }],
-    ['the member twice (the last wins)', '{"ciphertext":"AQ==","ciphertext":"Aw=="}', { ciphertext: [3] }],
-    ['quotes and backslashes in other members', '{"a":"\\\\","b":"\\"ciphertext\\":","ciphertext":"BA=="}', { a: '\\', b: '"ciphertext":', ciphertext: [4] }],
+    ['blanks around the member', '{ "version" : 2 ,\n "ciphertext" :\t"AAECAw==" , "iv":"x" }', { version: 2, iv: 'x', ciphertext: 'AAECAw==' }],
+    ['an escaped slash in the base64', '{"ciphertext":"\\/\\/8=","iv":"x"}', { iv: 'x', ciphertext: '//8=' }],
+    ['a nested member of the same name', '{"meta":{"ciphertext":"AAAA"},"ciphertext":"AQ=="}', { meta: { ciphertext: 'AAAA' }, ciphertext: 'AQ==' }],
+    ['a text that reads "ciphertext"', '{"note":"ciphertext","ciphertext":"Ag=="}', { note: 'ciphertext', ciphertext: 'Ag==' }],
+    ['the member twice (the last wins)', '{"ciphertext":"AQ==","ciphertext":"Aw=="}', { ciphertext: 'Aw==' }],
+    ['quotes and backslashes in other members', '{"a":"\\\\","b":"\\"ciphertext\\":","ciphertext":"BA=="}', { a: '\\', b: '"ciphertext":', ciphertext: 'BA==' }],
     ['no ciphertext', '{"version":1}', { version: 1 }],
     ['an empty ciphertext', '{"ciphertext":""}', {}],
     ['a ciphertext that is a number', '{"ciphertext":5}', {}],
-    ['damaged base64 (no bytes: decryption then fails)', '{"ciphertext":"AQ=","iv":"x"}', { iv: 'x', ciphertext: [] }],
-    ['base64 with a blank', '{"ciphertext":"AQ== "}', { ciphertext: [] }],
   ])('reads a body with %s', (_case, json, expected) => {
-    const got = read(json);
     const want: Record<string, unknown> = { ...expected };
-    if (Array.isArray(want.ciphertext)) want.ciphertext = Uint8Array.from(want.ciphertext as number[]);
-    expect(got).toEqual(want);
+    if (typeof want.ciphertext === 'string') want.ciphertext = ascii(want.ciphertext);
+    expect(read(json)).toEqual(want);
   });
 
   it.each([['an array', '[1]'], ['text', '"x"'], ['broken JSON around the ciphertext', '{"ciphertext":"AQ==",}'], ['an unclosed text', '{"ciphertext":"AQ==']])(
@@ -56,10 +53,6 @@ describe('base64 from ASCII bytes', () => {
 
   it.each(['abc', 'ab=c', 'a b=', '-_-_', 'YQ', 'YR==', 'YWJ=', '====', 'A==='])('refuses %j', (text) => {
     expect(() => decodeBase64Ascii(ascii(text))).toThrow();
-  });
-
-  it('reads the same bytes as the text decoder', () => {
-    expect(decodeBase64Ascii(ascii('AAECAwQFBgcICQoLDA0ODw=='))).toEqual(bytesOf('AAECAwQFBgcICQoLDA0ODw=='));
   });
 });
 

@@ -1,25 +1,20 @@
 // The vault's JSON on the wire, built and read as bytes. Its ciphertext is tens of megabytes of
 // base64; as a JavaScript text it is slow to hand to a request and slow to take from a response, so
-// it is written straight into the request's bytes and decoded straight from the response's bytes.
-import { base64Length, decodeBase64Ascii, encodeBase64Into, utf8 } from './codec';
+// it stays in bytes (ASCII) from the crypto worker to the request and from the response back.
+import { utf8 } from './codec';
 
 const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
 const CLOSE = utf8('"}');
 
 /**
- * The body of an upload: the other fields as compact JSON, then `ciphertext` as base64 — the same
- * JSON a serialiser would write, as a Blob, the form the web view sends fastest.
+ * The body of an upload: the other fields as compact JSON, then `ciphertext` (base64 as ASCII bytes)
+ * — the same JSON a serialiser would write, as a Blob, the form the web view sends fastest.
  */
-export function vaultUploadBody(fields: Readonly<Record<string, unknown>>, ciphertext: Uint8Array): Blob {
+export function vaultUploadBody(fields: Readonly<Record<string, unknown>>, ciphertext: Uint8Array<ArrayBuffer>): Blob {
   const json = JSON.stringify({ ...fields, ciphertext: '' });
   const head = utf8(json.slice(0, -2)); // up to and including the opening quote of the empty text
-  const size = base64Length(ciphertext.length);
-  const body = new Uint8Array(head.length + size + CLOSE.length);
-  body.set(head);
-  encodeBase64Into(ciphertext, body, head.length);
-  body.set(CLOSE, head.length + size);
-  return new Blob([body], { type: 'application/json' });
+  return new Blob([head, ciphertext, CLOSE], { type: 'application/json' });
 }
 
 const text = (bytes: Uint8Array) => new TextDecoder('utf-8', { fatal: true }).decode(bytes);
@@ -73,18 +68,10 @@ function ciphertextRange(b: Uint8Array): [number, number] | null {
   return found;
 }
 
-/** The ciphertext's bytes; a damaged base64 gives no bytes, which then fails at decryption. */
-function ciphertextBytes(ascii: Uint8Array): Uint8Array {
-  try {
-    return decodeBase64Ascii(ascii);
-  } catch {
-    return new Uint8Array(0);
-  }
-}
-
 /**
- * A vault answer: its members as parsed JSON with `ciphertext` (when a non-empty text) as bytes.
- * Anything that is not one JSON object throws.
+ * A vault answer: its members as parsed JSON with `ciphertext` (when a non-empty text) as the ASCII
+ * bytes of its base64, decoded only when the vault is opened. Anything that is not one JSON object
+ * throws.
  */
 export function readVaultBody(bytes: Uint8Array): Record<string, unknown> {
   const range = ciphertextRange(bytes);
@@ -101,10 +88,10 @@ export function readVaultBody(bytes: Uint8Array): Record<string, unknown> {
   if (typeof fields !== 'object' || fields === null || Array.isArray(fields)) throw new Error('Kein JSON-Objekt');
   const out = fields as Record<string, unknown>;
   if (ascii) {
-    if (ascii.length > 0) out.ciphertext = ciphertextBytes(ascii);
+    if (ascii.length > 0) out.ciphertext = ascii;
     else delete out.ciphertext;
   } else if (typeof out.ciphertext === 'string' && out.ciphertext !== '') {
-    out.ciphertext = ciphertextBytes(utf8(out.ciphertext));
+    out.ciphertext = utf8(out.ciphertext);
   } else {
     delete out.ciphertext;
   }
