@@ -209,8 +209,9 @@ describe('cloud sync, 100 000 bookings', () => {
       const download = await b.evaluate(async (port) => {
         const token = (window as unknown as { __secrets: Record<string, string> }).__secrets['session-token'];
         const t0 = performance.now();
-        // As the interface reads it: the body's bytes, the ciphertext never made a text.
-        const body = await (await fetch(`http://127.0.0.1:${port}/vault`, { headers: { Authorization: `Bearer ${token}` } })).arrayBuffer();
+        // As the interface reads it: the answer as a Blob, its bytes taken by the crypto worker.
+        const blob = await (await fetch(`http://127.0.0.1:${port}/vault`, { headers: { Authorization: `Bearer ${token}` } })).blob();
+        const body = await blob.arrayBuffer();
         return { ms: performance.now() - t0, mb: body.byteLength / 1e6 };
       }, SERVICE_PORT);
       await startFrames(b);

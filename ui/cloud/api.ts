@@ -2,7 +2,8 @@
 // conventions (base URL, bearer token, JSON bodies, the error shape, a time-out), the account client
 // and the session-bound request used by the collaboration features.
 import type { KeyWrap } from './vault-crypto';
-import { readVaultBody, vaultUploadBody } from './vault-wire';
+import { readVaultBlob } from './crypto-thread';
+import { vaultUploadBody } from './vault-wire';
 
 /** A failed service call: a German message to show as it stands and the HTTP status (0: unreachable). */
 export class ApiError extends Error {
@@ -84,10 +85,10 @@ const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'obj
 /** Base URL without trailing slashes, then the path. */
 export const joinUrl = (base: string, path: string) => base.replace(/\/+$/, '') + path;
 
-/** An answer's body as a JSON object; anything else counts as an empty one. */
-function parseBody(bytes: Uint8Array, read: (bytes: Uint8Array) => unknown = (b) => JSON.parse(new TextDecoder().decode(b))): Json {
+/** JSON text as an object; anything else counts as an empty one. */
+function parseBody(text: string): Json {
   try {
-    const value = read(bytes);
+    const value: unknown = JSON.parse(text);
     return isObject(value) ? value : {};
   } catch {
     return {};
@@ -98,6 +99,10 @@ interface Sent {
   readonly status: number;
   readonly body: Json;
 }
+
+/** Reads a successful answer's body into an object; what is not one counts as an empty one. */
+type BodyReader = (response: Response) => Promise<Json>;
+const readJson: BodyReader = async (response) => parseBody(await response.text());
 
 /**
  * One request; a network failure or the time-out throws `ApiError(unreachable, 0)`. A successful
@@ -110,7 +115,7 @@ async function send(
   token: string | undefined,
   unreachable: string,
   options: RequestOptions,
-  read?: (bytes: Uint8Array) => unknown,
+  read: BodyReader = readJson,
 ): Promise<Sent> {
   const doFetch: Fetch = options.fetch ?? ((u, init) => fetch(u, init));
   const headers: Record<string, string> = {};
@@ -122,9 +127,8 @@ async function send(
     const init: RequestInit = { method, headers, signal: controller.signal };
     if (body !== undefined) init.body = body instanceof Blob ? body : JSON.stringify(body);
     const response = await doFetch(url, init);
-    const bytes = new Uint8Array(await response.arrayBuffer());
     const ok = response.status >= 200 && response.status <= 299;
-    return { status: response.status, body: parseBody(bytes, ok ? read : undefined) };
+    return { status: response.status, body: await (ok ? read : readJson)(response) };
   } catch {
     throw new ApiError(unreachable, 0);
   } finally {
@@ -134,6 +138,18 @@ async function send(
 
 const errorOf = (status: number, body: Json) =>
   typeof body.error === 'string' && body.error !== '' ? body.error : `Fehler ${status}`;
+
+/**
+ * A vault answer, read on the crypto worker: taking tens of megabytes into the page at once would
+ * stall the interface, a Blob is only a handle.
+ */
+const readVaultAnswer: BodyReader = async (response) => {
+  try {
+    return await readVaultBlob(await response.blob());
+  } catch {
+    return {};
+  }
+};
 
 const text = (v: unknown): v is string => typeof v === 'string';
 const nonEmpty = (v: unknown): v is string => typeof v === 'string' && v !== '';
@@ -147,7 +163,7 @@ function vaultRecord(b: Json): VaultRecord | null {
 }
 
 export function createApiClient(baseUrl: string, options: RequestOptions = {}): ApiClient {
-  const request = (method: Method, path: string, body?: object | Blob, token?: string, read?: (bytes: Uint8Array) => unknown): Promise<Sent> =>
+  const request = (method: Method, path: string, body?: object | Blob, token?: string, read?: BodyReader): Promise<Sent> =>
     send(joinUrl(baseUrl, path), method, body, token, UNREACHABLE, options, read);
   async function call(method: Method, path: string, body?: object | Blob, token?: string): Promise<Sent> {
     const sent = await request(method, path, body, token);
@@ -190,7 +206,7 @@ export function createApiClient(baseUrl: string, options: RequestOptions = {}): 
       await call('POST', '/me/delete', { authKey }, token);
     },
     async getVault(token) {
-      const sent = await request('GET', '/vault', undefined, token, readVaultBody);
+      const sent = await request('GET', '/vault', undefined, token, readVaultAnswer);
       if (sent.status === 404) return null;
       if (sent.status < 200 || sent.status > 299) throw new ApiError(errorOf(sent.status, sent.body), sent.status, sent.body);
       return need(sent, vaultRecord(sent.body));

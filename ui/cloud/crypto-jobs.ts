@@ -4,12 +4,15 @@
 import { dataKeyOf, open, seal } from './aes';
 import { base64Length, decodeBase64Ascii, encodeBase64Into } from './codec';
 import { pbkdf2Bits } from './pbkdf2';
+import { readVaultBody } from './vault-wire';
 
 export type CryptoJob =
   /** 32 bytes from the UTF-8 bytes of an already normalised password. */
   | { readonly op: 'pbkdf2'; readonly password: Uint8Array; readonly salt: Uint8Array; readonly iterations: number }
   /** The UTF-8 bytes of the document's compact JSON text sealed under the data key. */
   | { readonly op: 'seal'; readonly dataKey: string; readonly plain: Uint8Array }
+  /** A vault answer's members, `ciphertext` as the ASCII bytes of its base64. */
+  | { readonly op: 'readVault'; readonly body: Blob }
   /** A vault's plaintext (the UTF-8 bytes of its JSON) back from its sealed form. */
   | { readonly op: 'open'; readonly dataKey: string; readonly ciphertext: Uint8Array; readonly iv: string };
 
@@ -19,9 +22,10 @@ export interface SealedVault {
   readonly iv: string;
 }
 
-export type JobResult<J extends CryptoJob> = J['op'] extends 'seal' ? SealedVault : Uint8Array;
+export type JobValue = Uint8Array | SealedVault | Record<string, unknown>;
+export type JobResult<J extends CryptoJob> = J['op'] extends 'seal' ? SealedVault : J['op'] extends 'readVault' ? Record<string, unknown> : Uint8Array;
 
-export async function runJob(job: CryptoJob): Promise<Uint8Array | SealedVault> {
+export async function runJob(job: CryptoJob): Promise<JobValue> {
   switch (job.op) {
     case 'pbkdf2':
       return pbkdf2Bits(job.password, job.salt, job.iterations);
@@ -31,6 +35,8 @@ export async function runJob(job: CryptoJob): Promise<Uint8Array | SealedVault> 
       encodeBase64Into(sealed.ciphertext, ascii, 0);
       return { ciphertext: ascii, iv: sealed.iv };
     }
+    case 'readVault':
+      return readVaultBody(new Uint8Array(await job.body.arrayBuffer()));
     case 'open':
       // Text decoding stays with the receiver: handing a text of megabytes across threads costs more.
       return open(await dataKeyOf(job.dataKey), decodeBase64Ascii(job.ciphertext), job.iv);
@@ -38,6 +44,7 @@ export async function runJob(job: CryptoJob): Promise<Uint8Array | SealedVault> 
 }
 
 /** The buffers a job's result hands over to the receiving thread instead of copying them. */
-export function resultTransfer(result: Uint8Array | SealedVault): Transferable[] {
-  return [result instanceof Uint8Array ? result.buffer : result.ciphertext.buffer];
+export function resultTransfer(result: JobValue): Transferable[] {
+  if (result instanceof Uint8Array) return [result.buffer];
+  return result.ciphertext instanceof Uint8Array ? [result.ciphertext.buffer] : [];
 }

@@ -63,3 +63,8 @@ export function runCryptoJob<J extends CryptoJob>(job: J, transfer: Transferable
 export function deriveKeyBits(password: string, salt: Uint8Array, iterations = 600_000): Promise<Uint8Array> {
   return runCryptoJob({ op: 'pbkdf2', password: utf8(password.normalize('NFKC')), salt: salt.slice(), iterations });
 }
+
+/** A vault answer's members, read on the worker (see `readVaultBody`). */
+export function readVaultBlob(body: Blob): Promise<Record<string, unknown>> {
+  return runCryptoJob({ op: 'readVault', body });
+}

@@ -1,6 +1,6 @@
 // The crypto worker's thread: derivations take about a second and a large vault several hundred
 // milliseconds, which the interface thread must never spend.
-import { resultTransfer, runJob, type CryptoJob, type SealedVault } from './crypto-jobs';
+import { resultTransfer, runJob, type CryptoJob, type JobValue } from './crypto-jobs';
 
 export interface CryptoRequest {
   readonly id: number;
@@ -8,7 +8,7 @@ export interface CryptoRequest {
 }
 
 export type CryptoReply =
-  | { readonly id: number; readonly value: Uint8Array | SealedVault }
+  | { readonly id: number; readonly value: JobValue }
   | { readonly id: number; readonly error: string };
 
 interface WorkerScope {
