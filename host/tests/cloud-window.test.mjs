@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
-import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { startDriver, newSession } from './webdriver.mjs';
@@ -272,21 +272,26 @@ try {
   await s.run(`console.log(arguments[0])`, PROBE);
   await s.end();
 
-  await step('no secret is in the data directory or the console output', async () => {
+  await step('no secret is in the data directory, the web storage or the console output', async () => {
     // Everything the host and its web process wrote to their output has landed once the driver ends.
     await new Promise((resolve) => {
       driver.process.once('exit', resolve);
       driver.process.kill('SIGTERM');
     });
-    const output = readFileSync(consoleFile, 'utf8');
+    const output = readFileSync(consoleFile);
     assert.ok(output.includes(PROBE), 'the page console does not reach the captured output');
     const names = readdirSync(dataDir).sort();
     assert.ok(names.includes('orlan-data.json') && names.includes('orlan-data.backup.json'), names.join(', '));
-    assert.ok(names.some((n) => n.startsWith('orlan-data.before-cloud-')), names.join(', '));
-    const places = [
-      ...names.map((n) => ({ where: n, text: readFileSync(join(dataDir, n), 'utf8') })),
-      { where: 'console output', text: output },
-    ];
+    assert.ok(names.some((n) => /^orlan-data\.before-cloud-\d+\.json$/.test(n)), names.join(', '));
+    // The data directory and whatever WebKit keeps for the host (local storage, caches) besides.
+    const files = [process.env.XDG_DATA_HOME, process.env.XDG_CACHE_HOME].flatMap((root) =>
+      readdirSync(root, { recursive: true })
+        .filter((n) => n.split('/')[0].startsWith('ch.kestrel.desktop'))
+        .map((n) => join(root, n))
+        .filter((path) => statSync(path).isFile()),
+    );
+    assert.ok(files.includes(dataFile));
+    const places = [...files.map((path) => ({ where: path, bytes: readFileSync(path) })), { where: 'console output', bytes: output }];
     const needles = {
       password: PASSWORD,
       'login key': authKey,
@@ -295,9 +300,14 @@ try {
       'data key (hex)': Buffer.from(secrets.dataKey, 'base64').toString('hex'),
       'chat private key': secrets.chat,
     };
-    for (const { where, text } of places) {
+    // Compared byte for byte, ignoring case, in UTF-8 and in the UTF-16 that web storage uses.
+    const folded = (bytes) => bytes.toString('latin1').toLowerCase();
+    for (const { where, bytes } of places) {
+      const text = folded(bytes);
       for (const [what, value] of Object.entries(needles)) {
-        assert.equal(text.toLowerCase().includes(value.toLowerCase()), false, `${what} found in ${where}`);
+        for (const encoding of ['utf8', 'utf16le']) {
+          assert.equal(text.includes(folded(Buffer.from(value, encoding))), false, `${what} (${encoding}) found in ${where}`);
+        }
       }
     }
     assert.equal(readJson(dataFile).settings.userName, 'Lea Lokal');
