@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { startDriver, newSession } from './webdriver.mjs';
 
@@ -51,17 +51,25 @@ const readJson = (path) => {
   }
 };
 
-async function portIsFree(port) {
+/**
+ * Whether nothing listens on the port. Asked by connecting, not by binding: the service binds with
+ * SO_REUSEPORT, so a second one would share the port with a running one rather than fail, while
+ * the connections a stopped one leaves in TIME-WAIT would refuse a probing bind for a minute.
+ */
+async function nobodyListens(port) {
   return new Promise((resolve) => {
-    const probe = createServer();
-    probe.once('error', () => resolve(false));
-    probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
+    const probe = connect(port, '127.0.0.1');
+    probe.once('connect', () => {
+      probe.destroy();
+      resolve(false);
+    });
+    probe.once('error', () => resolve(true));
   });
 }
 
 async function startService() {
   // Another run's service may still be ending: give it a minute before giving up.
-  await waitFor(`127.0.0.1:${SERVICE_PORT} to be free`, () => portIsFree(SERVICE_PORT), 60000).catch(() => {
+  await waitFor(`127.0.0.1:${SERVICE_PORT} to be free`, () => nobodyListens(SERVICE_PORT), 60000).catch(() => {
     throw new Error(`127.0.0.1:${SERVICE_PORT} is taken: stop whatever listens there (another service or test run) and try again`);
   });
   mkdirSync(serviceDir, { recursive: true });
@@ -162,14 +170,11 @@ try {
     await waitFor(css, async () => ([first] = await all(css)).length > 0);
     return first;
   };
-  /** The element among `css` whose text is exactly `text`. */
+  /** The element among `css` whose text is exactly `text`, waiting for it. */
   const withText = async (css, text) => {
-    const found = await s.run(
-      `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]) ?? null`,
-      css,
-      text,
-    );
-    assert.ok(found, `no ${css} reading "${text}"`);
+    let found = null;
+    const lookUp = `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]) ?? null`;
+    await waitFor(`${css} reading "${text}"`, async () => (found = await s.run(lookUp, css, text)) !== null);
     return found[ELEMENT];
   };
   const click = (id) => call('POST', `/element/${id}/click`, {});
@@ -197,7 +202,6 @@ try {
 
   await step('an account is registered and confirmed with the mailed code', async () => {
     await go('account');
-    await find('[data-testid="sign-in-form"] [role="tab"]');
     await click(await withText('[data-testid="sign-in-form"] [role="tab"]', 'Konto erstellen'));
     await waitFor('the registration form', async () => (await all('input[autocomplete="new-password"]')).length === 2);
     await type(await find('[data-testid="sign-in-form"] input[type="email"]'), EMAIL);
@@ -246,13 +250,8 @@ try {
     const before = new Set(readdirSync(dataDir));
     await go('settings');
     await type(await find('[data-testid="user-name"]'), ' Neu');
-    const dialog = `[role="dialog"]`;
-    await waitFor(
-      'the conflict question',
-      () => s.run(`return [...document.querySelectorAll(arguments[0] + ' h2')].some((h) => h.textContent === arguments[1])`, dialog, 'Auf einem anderen Gerät gespeichert'),
-      60000,
-    );
-    await click(await withText(`${dialog} button`, 'Cloud-Version laden'));
+    await withText('[role="dialog"] h2', 'Auf einem anderen Gerät gespeichert');
+    await click(await withText('[role="dialog"] button', 'Cloud-Version laden'));
     await waitFor('the cloud version in the data file', () => {
       const doc = readJson(dataFile);
       return doc?.device?.cloudVersion === newer && doc.device.dirty === false && doc.settings.userName === 'Lea Lokal';
