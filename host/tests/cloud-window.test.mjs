@@ -213,7 +213,7 @@ try {
     await type(await find('input[autocomplete="one-time-code"]'), await newCode(seen));
     await click(await withText('[data-testid="code-form"] button', 'Bestätigen'));
     // The card shows as soon as the code is accepted; the keys are derived and stored after that.
-    await waitFor('the end of the sign-in', async () => (await textOf('.toasts')).includes('Konto erstellt und E-Mail bestätigt.'), 90000);
+    await waitFor('the data key', () => secretNames().includes('data-key') && readJson(dataFile)?.device?.wrap !== undefined, 90000);
     assert.equal(await has('[data-testid="account-card"]'), true);
     assert.equal(await textOf('[data-testid="account-email"]'), EMAIL);
   });
