@@ -17,9 +17,11 @@ export async function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function startDriver() {
+// `output`: a file descriptor for the driver's stdout and stderr, which the host and its web
+// process inherit (with --automation the page's console goes there too); the test's own by default.
+export async function startDriver({ output = 'inherit' } = {}) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', output, output] });
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; i < 100; i++) {
     try {
