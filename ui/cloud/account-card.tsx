@@ -2,7 +2,7 @@ import { useState, type FormEvent } from 'react';
 import { Button, Field, Section, TextInput } from '../core/kit';
 import { formatDate } from '../core/format';
 import { useAppStore } from '../core/store';
-import { closeAccount, signOut } from './sign-in';
+import { closeAccount, signOut, useSignInCompleting } from './sign-in';
 import { setStorageMode, syncNow, type StorageMode } from './sync';
 import { syncStatusText } from './sync-status';
 
@@ -20,7 +20,10 @@ export function AccountCard() {
   const sync = useAppStore((s) => s.sync);
   const edition = useAppStore((s) => s.settings.edition);
   const toast = useAppStore((s) => s.toast);
-  const [busy, setBusy] = useState(false);
+  const [acting, setActing] = useState(false);
+  // The card shows as soon as the code is accepted; its actions wait until the keys are stored.
+  const completing = useSignInCompleting();
+  const busy = acting || completing;
   const [error, setError] = useState('');
   const [deleting, setDeleting] = useState(false);
   const [password, setPassword] = useState('');
@@ -28,7 +31,7 @@ export function AccountCard() {
   /** Every action of the card runs one at a time; a failure shows below the card and as a toast. */
   async function guarded(action: () => Promise<void>): Promise<void> {
     if (busy) return;
-    setBusy(true);
+    setActing(true);
     setError('');
     try {
       await action();
@@ -37,7 +40,7 @@ export function AccountCard() {
       setError(text);
       toast(text, 'error');
     } finally {
-      setBusy(false);
+      setActing(false);
     }
   }
 
@@ -55,7 +58,7 @@ export function AccountCard() {
 
   const email = typeof account?.email === 'string' ? account.email : '';
   const createdAt = typeof account?.createdAt === 'string' ? account.createdAt : '';
-  const status = syncStatusText({ storage, lastSyncAt }, sync, (iso) => formatDate(iso, 'd. MMM, HH:mm'));
+  const status = completing ? 'Sicherer Schlüssel wird berechnet …' : syncStatusText({ storage, lastSyncAt }, sync, (iso) => formatDate(iso, 'd. MMM, HH:mm'));
 
   return (
     <div className="cloud-card" data-testid="account-card">

@@ -62,6 +62,7 @@ async function setup(o: Options = {}) {
   store.getState().setDevice({ ...o.device });
   const user = o.user ?? { id: 'u2', email: 'bea@example.ch', createdAt: '2026-01-01T00:00:00.000Z' };
   const calls: string[] = [];
+  const completingAtVault: boolean[] = [];
   const api: ApiClient = {
     register: async () => 'c1',
     login: async () => 'c1',
@@ -73,7 +74,11 @@ async function setup(o: Options = {}) {
     },
     me: async () => 0,
     deleteAccount: async (token, authKey) => void calls.push(`delete ${token} ${authKey}`),
-    getVault: async () => (steps.push(`getVault account=${store.getState().device.account ? 'set' : 'none'}`), o.vault ?? null),
+    getVault: async () => {
+      steps.push(`getVault account=${store.getState().device.account ? 'set' : 'none'}`);
+      completingAtVault.push(signIn.completing.getState().active);
+      return o.vault ?? null;
+    },
     putVault: async () => 1,
     deleteVault: async () => {},
   };
@@ -102,7 +107,7 @@ async function setup(o: Options = {}) {
     sessionToken: () => {},
     formatTime: (iso) => `[${iso}]`,
   });
-  return { store, s: () => store.getState(), signIn, steps, secretMap, questions, applied, calls, syncStates };
+  return { store, s: () => store.getState(), signIn, steps, secretMap, questions, applied, calls, syncStates, completingAtVault };
 }
 
 describe('completing the sign-in', () => {
@@ -129,6 +134,16 @@ describe('completing the sign-in', () => {
     expect(t.s().device.account).toMatchObject({ email: 'bea@example.ch' });
     expect(t.s().accounts).toBe(transactions);
     expect(t.applied).toEqual([]);
+  });
+
+  it('counts as completing from the code until the keys are stored, also when it fails', async () => {
+    for (const vault of [null, vaultFor(PASSWORD, 7), vaultFor('ein anderes Passwort')]) {
+      const t = await setup({ vault, answer: 'secondary' });
+      expect(t.signIn.completing.getState().active).toBe(false);
+      await t.signIn.completeSignIn('c1', '123456', PASSWORD).catch(() => {});
+      expect(t.completingAtVault).toEqual([true]);
+      expect(t.signIn.completing.getState().active).toBe(false);
+    }
   });
 
   it('records nothing when the takeover question is closed without an answer', async () => {

@@ -1,6 +1,7 @@
 // Signing in, out and closing the account. The device sends only the derived login key; the service
 // mails a six-digit code that completes the sign-in. Completing it stores the session, prepares the
 // chat keys and the vault's data key and offers to load an existing cloud copy.
+import { create } from 'zustand';
 import { secretStore, type SecretStore } from '../core/bridge';
 import { askChoice } from '../core/kit/choice';
 import { formatDate } from '../core/format';
@@ -60,7 +61,22 @@ export function createSignIn(deps: SignInDeps) {
     setDevice({ wrap: undefined, cloudVersion: 0, dirty: false, lastSyncAt: undefined });
   }
 
+  /**
+   * Whether a sign-in is being completed. The account is recorded as soon as the code is accepted,
+   * while the keys are still being derived; until they are stored nothing may use the cloud.
+   */
+  const completing = create<{ readonly active: boolean }>(() => ({ active: false }));
+
   async function completeSignIn(challengeId: string, code: string, password: string): Promise<void> {
+    completing.setState({ active: true });
+    try {
+      await completeSteps(challengeId, code, password);
+    } finally {
+      completing.setState({ active: false });
+    }
+  }
+
+  async function completeSteps(challengeId: string, code: string, password: string): Promise<void> {
     const api = deps.api();
     const { token, user } = await api.verify(challengeId, code);
     // After sign-out or an expired session the device no longer knows whose keys it holds, so only a
@@ -145,7 +161,7 @@ export function createSignIn(deps: SignInDeps) {
     toast('Konto und Cloud-Daten wurden gelöscht. Ihre lokalen Daten bleiben erhalten.');
   }
 
-  return { submitCredentials, resendCode, completeSignIn, signOut, closeAccount, clearLocalSession };
+  return { submitCredentials, resendCode, completeSignIn, completing, signOut, closeAccount, clearLocalSession };
 }
 
 export type SignIn = ReturnType<typeof createSignIn>;
@@ -162,3 +178,4 @@ export const signIn: SignIn = createSignIn({
 });
 
 export const { submitCredentials, resendCode, completeSignIn, signOut, closeAccount, clearLocalSession } = signIn;
+export const useSignInCompleting = () => signIn.completing((s) => s.active);
