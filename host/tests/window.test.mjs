@@ -195,6 +195,9 @@ try {
   s = await newSession(driver, binary);
   await step('the next run finds the document and backs it up at its first save', async () => {
     assert.deepEqual(await s.command('load_state', {}), { ok: true, value: last });
+    // The interface saves the document it loaded (normalised) shortly after start; the test's own
+    // save comes after that one, so the two never race.
+    await waitFor("the interface's first save", () => readFileSync(dataFile, 'utf8') !== last);
     assert.deepEqual(await s.command('save_state', { data: 'next run' }), { ok: true, value: null });
     assert.equal(readFileSync(join(dataDir, 'orlan-data.backup.json'), 'utf8'), last);
     assert.equal(readFileSync(dataFile, 'utf8'), 'next run');
