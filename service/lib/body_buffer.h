@@ -20,6 +20,8 @@ class BodyBuffer {
   // memory could not be mapped.
   bool append(const char* data, std::size_t size);
 
+  // False when the address space could not be reserved (the body cannot be taken).
+  bool usable() const { return data_ != nullptr; }
   std::string_view view() const { return {data_, size_}; }
 
  private:

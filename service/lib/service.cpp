@@ -275,6 +275,10 @@ void Service::vault_routes(httplib::Server& server) {
       return;
     }
     BodyBuffer text(kMaxBodyBytes);
+    if (!text.usable()) {
+      if (read([](const char*, std::size_t) { return true; })) send_error(res, 500, msg::kInternal);
+      return;
+    }
     if (!read_body(read, text, res)) return;
     auto body = BodyObject::parse(text.view());
     if (!body) return send_failure(res, body.failure());

@@ -46,6 +46,7 @@ bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
   return true;
 }
 
+
 locale_t utf8_locale() {
   static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   return loc;
