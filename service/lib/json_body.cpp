@@ -129,6 +129,13 @@ class FlatReader {
   bool string(BodyObject::Field& field) {
     ++pos_;  // opening quote
     const std::size_t start = pos_;
+    // The common case, plain ASCII up to the next quote, is checked in bulk.
+    if (const std::size_t end = s_.find('"', start);
+        end != std::string_view::npos && plain_ascii(s_.substr(start, end - start))) {
+      borrow(field, s_.substr(start, end - start));
+      pos_ = end + 1;
+      return true;
+    }
     bool non_ascii = false;
     for (;;) {
       if (pos_ >= s_.size()) return false;
@@ -209,6 +216,26 @@ class FlatReader {
       run = pos_;
     }
     return !non_ascii || utf8_ok(out);
+  }
+
+  // Whether `s` has no control character, backslash or non-ASCII byte. Written as byte
+  // comparisons over fixed blocks, which the compiler turns into vector code: a vault's
+  // ciphertext is tens of megabytes.
+  static bool plain_ascii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    constexpr std::size_t kBlock = 64;
+    std::size_t i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+      unsigned char special = 0;
+      for (std::size_t k = 0; k < kBlock; ++k) {
+        const unsigned char c = p[i + k];
+        special |= static_cast<unsigned char>((c < 0x20) | (c == '\\') | (c >= 0x80));
+      }
+      if (special) return false;
+    }
+    for (; i < s.size(); ++i)
+      if (p[i] < 0x20 || p[i] == '\\' || p[i] >= 0x80) return false;
+    return true;
   }
 
   static bool utf8_ok(std::string_view s) {
