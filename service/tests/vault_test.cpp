@@ -1,6 +1,7 @@
 // The encrypted vault: versions from a counter that never goes back, conflicts, validation, and
 // its storage: one file per stored version beside the database.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -162,7 +163,9 @@ TEST_F(VaultTest, UploadBodiesAreReadWholeWithinTheLimit) {
   ASSERT_EQ(server.call_raw("PUT", "/vault", text, "application/json", a.token).status, 200);
   EXPECT_EQ(server.call("GET", "/vault", std::nullopt, a.token).body["ciphertext"], ciphertext);
 
-  // A body sent in chunks (no length announced) is read whole as well.
+  // A body sent in chunks (no length announced) is read whole as well. The service may close
+  // the connection while a refused body is still being sent: that must not end this process.
+  ::signal(SIGPIPE, SIG_IGN);
   httplib::Client client("127.0.0.1", server.port());
   client.set_read_timeout(60, 0);
   const auto chunked = [&](const std::string& payload) {
