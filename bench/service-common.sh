@@ -1,7 +1,7 @@
 # Shared by the service benchmarks: start kestrel-service on a loopback port with a fresh data
 # directory and sign accounts in with codes read from its outbox.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BIN="$ROOT/build/native/service/kestrel-service"
+BIN=${SERVICE_BIN:-"$ROOT/build/native/service/kestrel-service"}
 [ -x "$BIN" ] || { echo "build first: ./kestrel build" >&2; exit 1; }
 WORK=$(mktemp -d /tmp/kestrel-bench-XXXXXX)
 PORT=${PORT:-48210}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # PUT then GET /vault with a 19 MB ciphertext (25 MB of JSON), ROUNDS times in a row. Prints the
-# time of each upload, download and round trip and their median and worst.
+# time of each upload, download and round trip, their median, best and worst, and the service's
+# peak resident memory (the big text should be held once, on upload only).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/service-common.sh"
 ROUNDS=${ROUNDS:-10}
@@ -23,6 +24,8 @@ for v in $(seq 0 $((ROUNDS - 1))); do
   get=$(curl -s -o "$WORK/get.out" -w '%{http_code} %{time_total}' "$BASE/vault" -H "Authorization: Bearer $token")
   [ "${put%% *}" = 200 ] && [ "${get%% *}" = 200 ] || { echo "failed: PUT $put GET $get" >&2; exit 1; }
   echo "${put#* } ${get#* }" >>"$WORK/times"
+  awk -v v="$v" '{ printf "round %2d: PUT %7.1f ms  GET %7.1f ms\n", v + 1, $1 * 1000, $2 * 1000 }' \
+    <<<"${put#* } ${get#* }"
 done
 python3 - "$WORK/times" <<'PY'
 import statistics, sys
@@ -32,4 +35,5 @@ for name, values in (("PUT /vault", [r[0] for r in rows]), ("GET /vault", [r[1] 
     ms = sorted(v * 1000 for v in values)
     print(f"{name:11s} median {statistics.median(ms):7.1f} ms  best {ms[0]:7.1f} ms  worst {ms[-1]:7.1f} ms")
 PY
+echo "service peak memory: $(awk '/^VmHWM/ { printf "%.0f MB", $2 / 1024 }' "/proc/$SERVICE_PID/status")"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

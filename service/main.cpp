@@ -48,7 +48,8 @@ const char* env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Everything the service creates (database, journal, outbox files) is private to its user.
+  // Everything the service creates (database, journal, vault and outbox files) is private to its
+  // user.
   ::umask(077);
 
   auto options = kestrel::parse_options(std::vector<std::string>(argv + 1, argv + argc),
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string db_path = options->data_dir + "/kestrel.db";
-  auto store = kestrel::AccountStore::open(db_path);
+  auto store = kestrel::AccountStore::open(db_path, options->data_dir + "/vaults");
   if (!store) {
     log_line("cannot open database: " + store.failure().message);
     return 1;
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   // open at once.
   server->new_task_queue = [] { return new httplib::ThreadPool(128); };
   server->set_keep_alive_max_count(10000);
-  server->set_payload_max_length(64u * 1024 * 1024);
+  server->set_payload_max_length(kestrel::kMaxBodyBytes);
   server->set_tcp_nodelay(true);
 
   const kestrel::Clock clock =

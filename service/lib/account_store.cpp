@@ -1,6 +1,8 @@
 #include "account_store.h"
 
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "crypto.h"
 #include "messages.h"
@@ -55,7 +57,10 @@ CREATE TABLE IF NOT EXISTS vaults (
   wrap_iv TEXT NOT NULL,
   kdf_salt TEXT NOT NULL,
   iv TEXT NOT NULL,
-  ciphertext TEXT NOT NULL -- last, so reading the version never touches the large value
+  -- Empty: the ciphertext is in the vault directory's file named by ciphertext_file. Only data
+  -- directories from before the files held it here; opening moves it out.
+  ciphertext TEXT NOT NULL,
+  ciphertext_file TEXT
 );
 CREATE TABLE IF NOT EXISTS chat_keys (
   user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
@@ -79,18 +84,61 @@ User read_user(sql::Statement& st, int first) {
 }  // namespace
 
 Result<std::unique_ptr<AccountStore>> AccountStore::open(const std::string& db_path,
+                                                         const std::string& vault_dir,
                                                          AccountRules rules) {
   auto db = sql::Database::open(db_path);
   if (!db) return db.failure();
+  std::unique_ptr<AccountStore> store(new AccountStore(std::move(db.value()), vault_dir, rules));
   try {
-    auto w = db.value()->writer();
-    w->exec(kSchema);
+    store->db_->writer()->exec(kSchema);
+    store->prepare_vault_files();
   } catch (const std::exception& e) {
     return fail(500, e.what());
   }
-  std::unique_ptr<AccountStore> store(new AccountStore(std::move(db.value()), rules));
   store->dummy_salt_ = crypto::random_bytes(16);
   return store;
+}
+
+void AccountStore::prepare_vault_files() {
+  files_.prepare();
+  auto w = db_->writer();
+  bool has_file_column = false;
+  {
+    auto st =
+        w->prepare("SELECT 1 FROM pragma_table_info('vaults') WHERE name = 'ciphertext_file'");
+    has_file_column = st.step();
+  }
+  if (!has_file_column) w->exec("ALTER TABLE vaults ADD COLUMN ciphertext_file TEXT");
+
+  // Ciphertexts kept inside the database move to files, one vault at a time; a crash in between
+  // leaves the row as it was and at most an unnamed file, removed below on the next start.
+  std::vector<std::string> inline_vaults;
+  {
+    auto st = w->prepare("SELECT user_id FROM vaults WHERE ciphertext_file IS NULL");
+    while (st.step()) inline_vaults.push_back(st.text(0));
+  }
+  for (const auto& user_id : inline_vaults) {
+    std::string name;
+    {
+      auto st = w->prepare("SELECT ciphertext FROM vaults WHERE user_id = ?");
+      st.bind(1, user_id);
+      if (!st.step()) continue;
+      name = files_.write(st.view(0));
+    }
+    w->prepare("UPDATE vaults SET ciphertext_file = ?, ciphertext = '' WHERE user_id = ?")
+        .bind(1, name)
+        .bind(2, user_id)
+        .run();
+  }
+  // Gives the space the moved ciphertexts took back to the file system.
+  if (!inline_vaults.empty()) w->exec("VACUUM");
+
+  std::set<std::string> named;
+  {
+    auto st = w->prepare("SELECT ciphertext_file FROM vaults");
+    while (st.step()) named.insert(st.text(0));
+  }
+  files_.remove_all_but(named);
 }
 
 std::string AccountStore::hash_auth_key(const std::string& auth_key, const std::string& salt,
@@ -359,76 +407,144 @@ Result<Done> AccountStore::check_password(const std::string& user_id, const std:
 
 Result<Done> AccountStore::delete_account(const std::string& user_id, const std::string& auth_key) {
   if (!auth_key_matches(user_id, auth_key)) return fail(403, msg::kWrongPassword);
-  auto w = db_->writer();
-  sql::Transaction tx(*w);
-  // Sessions, challenges, the vault and the chat keys go with the account (foreign keys cascade).
-  w->prepare("DELETE FROM users WHERE id = ?").bind(1, user_id).run();
-  tx.commit();
+  std::string vault_file;
+  {
+    auto w = db_->writer();
+    sql::Transaction tx(*w);
+    {
+      auto st = w->prepare("SELECT ciphertext_file FROM vaults WHERE user_id = ?");
+      st.bind(1, user_id);
+      if (st.step()) vault_file = st.text(0);
+    }
+    // Sessions, challenges, the vault and the chat keys go with the account (foreign keys
+    // cascade).
+    w->prepare("DELETE FROM users WHERE id = ?").bind(1, user_id).run();
+    tx.commit();
+  }
+  files_.remove(vault_file);
   return Done{};
 }
 
 Result<VaultRecord> AccountStore::vault(const std::string& user_id) {
-  auto r = db_->reader();
-  auto st = r->prepare(
-      "SELECT version, updated_at, kdf_iterations, wrapped_key, wrap_iv, kdf_salt, iv, ciphertext"
-      " FROM vaults WHERE user_id = ?");
-  st.bind(1, user_id);
-  if (!st.step()) return fail(404, msg::kNoVault);
-  VaultRecord v;
-  v.meta = {st.int64(0), st.int64(1)};
-  v.fields.kdf_iterations = st.int64(2);
-  v.fields.wrapped_key = st.text(3);
-  v.fields.wrap_iv = st.text(4);
-  v.fields.kdf_salt = st.text(5);
-  v.fields.iv = st.text(6);
-  v.fields.ciphertext = st.text(7);
-  return v;
+  std::string missing;  // a file the row named that was gone when opened
+  for (;;) {
+    VaultRecord v;
+    std::string name;
+    {
+      auto r = db_->reader();
+      auto st = r->prepare(
+          "SELECT version, updated_at, kdf_iterations, wrapped_key, wrap_iv, kdf_salt, iv,"
+          " ciphertext_file FROM vaults WHERE user_id = ?");
+      st.bind(1, user_id);
+      if (!st.step()) return fail(404, msg::kNoVault);
+      v.meta = {st.int64(0), st.int64(1)};
+      v.fields.kdf_iterations = st.int64(2);
+      v.fields.wrapped_key = st.text(3);
+      v.fields.wrap_iv = st.text(4);
+      v.fields.kdf_salt = st.text(5);
+      v.fields.iv = st.text(6);
+      name = st.text(7);
+    }
+    if (auto file = files_.open(name)) {
+      v.ciphertext = std::move(*file);
+      return v;
+    }
+    // An upload or deletion that committed after the row was read removes the file it
+    // replaced; the row read again names the current one. The same name twice is a lost file.
+    if (name == missing) throw std::runtime_error("vault files: a stored vault's file is missing");
+    missing = name;
+  }
 }
 
 Result<VaultMeta> AccountStore::put_vault(const std::string& user_id, std::int64_t base_version,
-                                          const VaultFields& f, std::int64_t now) {
-  auto w = db_->writer();
-  sql::Transaction tx(*w);
-  std::int64_t counter = 0, current = 0;
-  {
-    auto st = w->prepare(
-        "SELECT u.vault_counter, v.version FROM users u LEFT JOIN vaults v ON v.user_id = u.id"
-        " WHERE u.id = ?");
-    st.bind(1, user_id);
-    if (!st.step()) return fail(401, msg::kUnknownAccount);
-    counter = st.int64(0);
-    current = st.is_null(1) ? 0 : st.int64(1);
-  }
-  if (base_version != current) {
+                                          const VaultFields& f, std::string_view ciphertext,
+                                          std::int64_t now) {
+  const auto conflict = [](std::int64_t current) {
     Failure f409 = fail(409, msg::kVaultConflict);
     f409.extra["version"] = current;
     return f409;
+  };
+  // A stale upload is refused before its ciphertext costs a write; the transaction below checks
+  // again, as another upload may commit meanwhile.
+  {
+    auto r = db_->reader();
+    auto st = r->prepare(
+        "SELECT v.version FROM users u LEFT JOIN vaults v ON v.user_id = u.id WHERE u.id = ?");
+    st.bind(1, user_id);
+    if (!st.step()) return fail(401, msg::kUnknownAccount);
+    const std::int64_t current = st.is_null(0) ? 0 : st.int64(0);
+    if (base_version != current) return conflict(current);
   }
-  const std::int64_t version = counter + 1;
-  w->prepare("UPDATE users SET vault_counter = ? WHERE id = ?")
-      .bind(1, version)
-      .bind(2, user_id)
-      .run();
-  w->prepare(
-       "INSERT OR REPLACE INTO vaults (user_id, version, updated_at, kdf_iterations, wrapped_key,"
-       " wrap_iv, kdf_salt, iv, ciphertext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-      .bind(1, user_id)
-      .bind(2, version)
-      .bind(3, now)
-      .bind(4, f.kdf_iterations)
-      .bind(5, f.wrapped_key)
-      .bind(6, f.wrap_iv)
-      .bind(7, f.kdf_salt)
-      .bind(8, f.iv)
-      .bind_unowned(9, f.ciphertext)
-      .run();
-  tx.commit();
+
+  const std::string name = files_.write(ciphertext);
+  struct Unrecorded {  // removes the new file unless the version that names it was committed
+    const VaultFiles& files;
+    const std::string& name;
+    bool recorded = false;
+    ~Unrecorded() {
+      if (!recorded) files.remove(name);
+    }
+  } written{files_, name};
+
+  std::int64_t version = 0;
+  std::string replaced;
+  {
+    auto w = db_->writer();
+    sql::Transaction tx(*w);
+    std::int64_t counter = 0, current = 0;
+    {
+      auto st = w->prepare(
+          "SELECT u.vault_counter, v.version, v.ciphertext_file FROM users u"
+          " LEFT JOIN vaults v ON v.user_id = u.id WHERE u.id = ?");
+      st.bind(1, user_id);
+      if (!st.step()) return fail(401, msg::kUnknownAccount);
+      counter = st.int64(0);
+      current = st.is_null(1) ? 0 : st.int64(1);
+      replaced = st.is_null(2) ? std::string() : st.text(2);
+    }
+    if (base_version != current) return conflict(current);
+    version = counter + 1;
+    w->prepare("UPDATE users SET vault_counter = ? WHERE id = ?")
+        .bind(1, version)
+        .bind(2, user_id)
+        .run();
+    w->prepare(
+         "INSERT OR REPLACE INTO vaults (user_id, version, updated_at, kdf_iterations, wrapped_key,"
+         " wrap_iv, kdf_salt, iv, ciphertext, ciphertext_file) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', "
+         "?)")
+        .bind(1, user_id)
+        .bind(2, version)
+        .bind(3, now)
+        .bind(4, f.kdf_iterations)
+        .bind(5, f.wrapped_key)
+        .bind(6, f.wrap_iv)
+        .bind(7, f.kdf_salt)
+        .bind(8, f.iv)
+        .bind(9, name)
+        .run();
+    tx.commit();
+    written.recorded = true;
+  }
+  // Readers that opened the replaced file keep reading it; later ones find the new name.
+  files_.remove(replaced);
   return VaultMeta{version, now};
 }
 
 void AccountStore::delete_vault(const std::string& user_id) {
-  auto w = db_->writer();
-  w->prepare("DELETE FROM vaults WHERE user_id = ?").bind(1, user_id).run();
+  std::string name;
+  {
+    auto w = db_->writer();
+    sql::Transaction tx(*w);
+    {
+      auto st = w->prepare("SELECT ciphertext_file FROM vaults WHERE user_id = ?");
+      st.bind(1, user_id);
+      if (!st.step()) return;
+      name = st.text(0);
+    }
+    w->prepare("DELETE FROM vaults WHERE user_id = ?").bind(1, user_id).run();
+    tx.commit();
+  }
+  files_.remove(name);
 }
 
 Result<ChatKeys> AccountStore::chat_keys(const std::string& user_id) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "result.h"
 #include "sqlite.h"
+#include "vault_files.h"
 
 namespace kestrel {
 
@@ -47,15 +49,17 @@ struct VaultMeta {
   std::int64_t updated_at = 0;
 };
 
+// A vault's small fields; the ciphertext travels separately (it is tens of megabytes).
 struct VaultFields {
   std::string wrapped_key, wrap_iv, kdf_salt;
   std::int64_t kdf_iterations = 0;
-  std::string ciphertext, iv;
+  std::string iv;
 };
 
 struct VaultRecord {
   VaultMeta meta;
   VaultFields fields;
+  StoredFile ciphertext;  // the base64 text exactly as uploaded
 };
 
 struct ChatKeys {
@@ -70,7 +74,10 @@ struct Member {
 
 class AccountStore {
  public:
+  // Vault ciphertexts live as files in `vault_dir`. Opening moves ciphertexts that older
+  // versions kept inside the database into files and removes files no vault names.
   static Result<std::unique_ptr<AccountStore>> open(const std::string& db_path,
+                                                    const std::string& vault_dir,
                                                     AccountRules rules = {});
 
   // email_key: the normalised identity (trimmed, lower-cased); email: as typed.
@@ -91,10 +98,15 @@ class AccountStore {
   Result<Done> check_password(const std::string& user_id, const std::string& auth_key);
   Result<Done> delete_account(const std::string& user_id, const std::string& auth_key);
 
+  // The current vault with its ciphertext file open: the file stays readable as it was even
+  // when a newer version or a deletion follows.
   Result<VaultRecord> vault(const std::string& user_id);
   // Stores a new vault version when base_version equals the current one (0 without a vault).
+  // The ciphertext is written to its file before the version is recorded, so a recorded
+  // version always has its complete ciphertext.
   Result<VaultMeta> put_vault(const std::string& user_id, std::int64_t base_version,
-                              const VaultFields& fields, std::int64_t now);
+                              const VaultFields& fields, std::string_view ciphertext,
+                              std::int64_t now);
   void delete_vault(const std::string& user_id);
 
   Result<ChatKeys> chat_keys(const std::string& user_id);
@@ -105,8 +117,9 @@ class AccountStore {
   const AccountRules& rules() const { return rules_; }
 
  private:
-  AccountStore(std::unique_ptr<sql::Database> db, AccountRules rules)
-      : db_(std::move(db)), rules_(rules) {}
+  AccountStore(std::unique_ptr<sql::Database> db, const std::string& vault_dir, AccountRules rules)
+      : db_(std::move(db)), files_(vault_dir), rules_(rules) {}
+  void prepare_vault_files();
   std::string hash_auth_key(const std::string& auth_key, const std::string& salt,
                             int iterations) const;
   bool auth_key_matches(const std::string& user_id, const std::string& auth_key);
@@ -115,6 +128,7 @@ class AccountStore {
   void prune(sql::Connection& conn, std::int64_t now);
 
   std::unique_ptr<sql::Database> db_;
+  VaultFiles files_;
   AccountRules rules_;
   std::string dummy_salt_;
 };

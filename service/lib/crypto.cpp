@@ -102,6 +102,26 @@ constexpr std::array<signed char, 256> make_table() {
 }
 constexpr auto kTable = make_table();
 
+// Whether every byte is one of the 64 base64 letters. Written as byte comparisons over fixed
+// blocks, which the compiler turns into vector code: vault ciphertexts are tens of megabytes.
+bool all_base64_letters(const unsigned char* p, std::size_t n) {
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned char bad = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const unsigned char c = p[i + k];
+      const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+      const bool digit = static_cast<unsigned char>(c - '0') < 10;
+      bad |= static_cast<unsigned char>(!(letter | digit | (c == '+') | (c == '/')));
+    }
+    if (bad) return false;
+  }
+  for (; i < n; ++i)
+    if (kTable[p[i]] < 0) return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::size_t> base64_decoded_size(std::string_view text) {
@@ -111,9 +131,7 @@ std::optional<std::size_t> base64_decoded_size(std::string_view text) {
     pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
   const std::size_t body = text.size() - pad;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  unsigned char bad = 0;
-  for (std::size_t i = 0; i < body; ++i) bad |= static_cast<unsigned char>(kTable[p[i]] >> 7);
-  if (bad) return std::nullopt;
+  if (!all_base64_letters(p, body)) return std::nullopt;
   // The bits a padded group leaves over must be zero (canonical encoding).
   if (pad == 1 && (kTable[p[body - 1]] & 0x03)) return std::nullopt;
   if (pad == 2 && (kTable[p[body - 1]] & 0x0f)) return std::nullopt;

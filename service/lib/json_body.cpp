@@ -12,7 +12,7 @@ namespace {
 
 class FlatReader {
  public:
-  explicit FlatReader(const std::string& s) : s_(s) {}
+  explicit FlatReader(std::string_view s) : s_(s) {}
 
   enum class Outcome { Ok, Invalid, Nested };
 
@@ -23,25 +23,25 @@ class FlatReader {
     if (eat('}')) return end() ? Outcome::Ok : Outcome::Invalid;
     for (;;) {
       ws();
-      std::string key;
+      BodyObject::Field key;
       if (peek() != '"' || !string(key)) return Outcome::Invalid;
       ws();
       if (!eat(':')) return Outcome::Invalid;
       ws();
-      BodyObject::Field field{BodyObject::Kind::String, {}};
+      BodyObject::Field field;
       const char c = peek();
       if (c == '"') {
-        if (!string(field.value)) return Outcome::Invalid;
+        if (!string(field)) return Outcome::Invalid;
       } else if (c == '{' || c == '[') {
         return Outcome::Nested;
       } else if (c == '-' || (c >= '0' && c <= '9')) {
         field.kind = BodyObject::Kind::Number;
-        if (!number(field.value)) return Outcome::Invalid;
+        if (!number(field)) return Outcome::Invalid;
       } else {
         field.kind = BodyObject::Kind::Literal;
-        if (!literal(field.value)) return Outcome::Invalid;
+        if (!literal(field)) return Outcome::Invalid;
       }
-      out.insert_or_assign(std::move(key), std::move(field));
+      out.insert_or_assign(std::string(key.value()), std::move(field));
       ws();
       if (eat(',')) continue;
       if (eat('}')) return end() ? Outcome::Ok : Outcome::Invalid;
@@ -66,11 +66,16 @@ class FlatReader {
     return pos_ == s_.size();
   }
 
-  bool literal(std::string& out) {
+  static void borrow(BodyObject::Field& field, std::string_view text) {
+    field.borrowed = text;
+    field.is_borrowed = true;
+  }
+
+  bool literal(BodyObject::Field& out) {
     for (const char* word : {"true", "false", "null"}) {
       const std::string_view w(word);
-      if (s_.compare(pos_, w.size(), w) == 0) {
-        out = w;
+      if (s_.substr(pos_, w.size()) == w) {
+        borrow(out, s_.substr(pos_, w.size()));
         pos_ += w.size();
         return true;
       }
@@ -78,7 +83,7 @@ class FlatReader {
     return false;
   }
 
-  bool number(std::string& out) {
+  bool number(BodyObject::Field& out) {
     const std::size_t start = pos_;
     eat('-');
     if (eat('0')) {
@@ -97,7 +102,7 @@ class FlatReader {
       if (!(peek() >= '0' && peek() <= '9')) return false;
       while (peek() >= '0' && peek() <= '9') ++pos_;
     }
-    out.assign(s_, start, pos_ - start);
+    borrow(out, s_.substr(start, pos_ - start));
     return true;
   }
 
@@ -119,13 +124,34 @@ class FlatReader {
     return true;
   }
 
-  // Reads a string; plain runs are copied in one piece, escapes decoded, and non-ASCII bytes
-  // checked to be well-formed UTF-8.
-  bool string(std::string& out) {
+  // Reads a string: one without escapes is borrowed from the body; otherwise plain runs are
+  // copied in one piece and escapes decoded. Non-ASCII bytes are checked to be well-formed UTF-8.
+  bool string(BodyObject::Field& field) {
     ++pos_;  // opening quote
-    std::size_t run = pos_;
+    const std::size_t start = pos_;
+    // The common case, plain ASCII up to the next quote, is checked in bulk.
+    if (const std::size_t end = s_.find('"', start);
+        end != std::string_view::npos && plain_ascii(s_.substr(start, end - start))) {
+      borrow(field, s_.substr(start, end - start));
+      pos_ = end + 1;
+      return true;
+    }
     bool non_ascii = false;
-    const std::size_t out_start = out.size();
+    for (;;) {
+      if (pos_ >= s_.size()) return false;
+      const auto c = static_cast<unsigned char>(s_[pos_]);
+      if (c == '"') {
+        borrow(field, s_.substr(start, pos_ - start));
+        ++pos_;
+        return !non_ascii || utf8_ok(field.borrowed);
+      }
+      if (c == '\\') break;
+      if (c < 0x20) return false;
+      if (c >= 0x80) non_ascii = true;
+      ++pos_;
+    }
+    std::string& out = field.owned;
+    std::size_t run = start;
     for (;;) {
       if (pos_ >= s_.size()) return false;
       const auto c = static_cast<unsigned char>(s_[pos_]);
@@ -189,7 +215,27 @@ class FlatReader {
       }
       run = pos_;
     }
-    return !non_ascii || utf8_ok(std::string_view(out).substr(out_start));
+    return !non_ascii || utf8_ok(out);
+  }
+
+  // Whether `s` has no control character, backslash or non-ASCII byte. Written as byte
+  // comparisons over fixed blocks, which the compiler turns into vector code: a vault's
+  // ciphertext is tens of megabytes.
+  static bool plain_ascii(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    constexpr std::size_t kBlock = 64;
+    std::size_t i = 0;
+    for (; i + kBlock <= s.size(); i += kBlock) {
+      unsigned char special = 0;
+      for (std::size_t k = 0; k < kBlock; ++k) {
+        const unsigned char c = p[i + k];
+        special |= static_cast<unsigned char>((c < 0x20) | (c == '\\') | (c >= 0x80));
+      }
+      if (special) return false;
+    }
+    for (; i < s.size(); ++i)
+      if (p[i] < 0x20 || p[i] == '\\' || p[i] >= 0x80) return false;
+    return true;
   }
 
   static bool utf8_ok(std::string_view s) {
@@ -225,13 +271,13 @@ class FlatReader {
     return true;
   }
 
-  const std::string& s_;
+  std::string_view s_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-Result<BodyObject> BodyObject::parse(const std::string& body) {
+Result<BodyObject> BodyObject::parse(std::string_view body) {
   BodyObject result;
   switch (FlatReader(body).read(result.fields_)) {
     case FlatReader::Outcome::Ok:
@@ -245,34 +291,33 @@ Result<BodyObject> BodyObject::parse(const std::string& body) {
   if (value.is_discarded() || !value.is_object()) return fail(400, msg::kBadRequest);
   result.fields_.clear();
   for (auto& [key, v] : value.items()) {
-    if (v.is_string())
-      result.fields_.insert_or_assign(key, Field{Kind::String, v.get<std::string>()});
-    else if (v.is_number())
-      result.fields_.insert_or_assign(key, Field{Kind::Number, v.dump()});
-    else if (v.is_structured())
-      result.fields_.insert_or_assign(key, Field{Kind::Composite, v.dump()});
-    else
-      result.fields_.insert_or_assign(key, Field{Kind::Literal, v.dump()});
+    Field field;
+    field.kind = v.is_string()       ? Kind::String
+                 : v.is_number()     ? Kind::Number
+                 : v.is_structured() ? Kind::Composite
+                                     : Kind::Literal;
+    field.owned = v.is_string() ? v.get<std::string>() : v.dump();
+    result.fields_.insert_or_assign(key, std::move(field));
   }
   return result;
 }
 
-std::optional<std::string> BodyObject::text(const std::string& name) const {
+std::optional<std::string_view> BodyObject::text_view(const std::string& name) const {
   const auto it = fields_.find(name);
   if (it == fields_.end() || it->second.kind != Kind::String) return std::nullopt;
-  return it->second.value;
+  return it->second.value();
 }
 
-std::optional<std::string> BodyObject::take_text(const std::string& name) {
-  const auto it = fields_.find(name);
-  if (it == fields_.end() || it->second.kind != Kind::String) return std::nullopt;
-  return std::move(it->second.value);
+std::optional<std::string> BodyObject::text(const std::string& name) const {
+  const auto view = text_view(name);
+  if (!view) return std::nullopt;
+  return std::string(*view);
 }
 
 std::optional<std::int64_t> BodyObject::integer(const std::string& name) const {
   const auto it = fields_.find(name);
   if (it == fields_.end() || it->second.kind != Kind::Number) return std::nullopt;
-  const std::string& t = it->second.value;
+  const std::string_view t = it->second.value();
   std::int64_t v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;

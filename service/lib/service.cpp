@@ -1,8 +1,14 @@
 #include "service.h"
 
-#include <chrono>
-#include <regex>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <vector>
+
+#include "body_buffer.h"
 #include "crypto.h"
 #include "http_util.h"
 #include "json_body.h"
@@ -51,14 +57,14 @@ Result<std::string> auth_key_field(const BodyObject& body) {
   return *key;
 }
 
-// A base64 field whose decoded length lies within [min, max].
-Result<std::string> base64_field(BodyObject& body, const std::string& name, std::size_t min,
-                                 std::size_t max) {
-  auto value = body.take_text(name);
+// A base64 field whose decoded length lies within [min, max]; it refers into the body.
+Result<std::string_view> base64_field(const BodyObject& body, const std::string& name,
+                                      std::size_t min, std::size_t max) {
+  auto value = body.text_view(name);
   if (!value) return bad_field(name);
   const auto size = crypto::base64_decoded_size(*value);
   if (!size || *size < min || *size > max) return bad_field(name);
-  return std::move(*value);
+  return *value;
 }
 
 Result<std::int64_t> integer_field(const BodyObject& body, const std::string& name,
@@ -67,6 +73,50 @@ Result<std::int64_t> integer_field(const BodyObject& body, const std::string& na
   if (!value || *value < min || *value > max) return bad_field(name);
   return *value;
 }
+
+// Reads the whole request body into `body`. False when it could not be read; the answer's
+// status is then set (413 past the body limit, 400 otherwise).
+bool read_body(const httplib::ContentReader& read, BodyBuffer& body, httplib::Response& res) {
+  bool too_large = false;
+  const bool ok = read([&](const char* data, std::size_t size) {
+    if (body.append(data, size)) return true;
+    too_large = true;
+    return false;
+  });
+  if (too_large) res.status = 413;
+  return ok;
+}
+
+// The GET /vault answer: the JSON around the ciphertext, and the ciphertext read from its file
+// in small pieces as the connection takes them.
+class VaultAnswer {
+ public:
+  VaultAnswer(std::string head, StoredFile file) : head_(std::move(head)), file_(std::move(file)) {}
+
+  std::size_t length() const { return head_.size() + file_.size + kTail.size(); }
+
+  bool provide(std::size_t offset, httplib::DataSink& sink) {
+    if (offset < head_.size()) return sink.write(head_.data() + offset, head_.size() - offset);
+    offset -= head_.size();
+    if (offset < file_.size) {
+      buffer_.resize(kChunk);
+      const std::size_t want = std::min<std::uint64_t>(kChunk, file_.size - offset);
+      const ssize_t got =
+          ::pread(file_.handle.get(), buffer_.data(), want, static_cast<off_t>(offset));
+      if (got <= 0) return false;  // the stored file is shorter than it was: drop the connection
+      return sink.write(buffer_.data(), static_cast<std::size_t>(got));
+    }
+    offset -= file_.size;
+    return sink.write(kTail.data() + offset, kTail.size() - offset);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 256 * 1024;
+  static constexpr std::string_view kTail = "\"}";
+  std::string head_;
+  StoredFile file_;
+  std::vector<char> buffer_;
+};
 
 // Characters of a display name: printable text, at most 100 code points, no line breaks.
 bool valid_display_name(const std::string& name) {
@@ -196,29 +246,41 @@ void Service::vault_routes(httplib::Server& server) {
     auto vault = store_.vault(*uid);
     if (!vault) return send_failure(res, vault.failure());
     // Every text field is base64 (validated on the way in), so it needs no JSON escaping; the
-    // body is assembled directly to keep large vaults cheap.
+    // ciphertext goes from its file to the connection without being held in memory.
     const VaultFields& f = vault->fields;
-    std::string body;
-    body.reserve(f.ciphertext.size() + 400);
-    body += "{\"version\":" + std::to_string(vault->meta.version);
-    body += ",\"updatedAt\":\"" + iso_instant(vault->meta.updated_at) + "\"";
-    body += ",\"wrappedKey\":\"" + f.wrapped_key + "\"";
-    body += ",\"wrapIv\":\"" + f.wrap_iv + "\"";
-    body += ",\"kdfSalt\":\"" + f.kdf_salt + "\"";
-    body += ",\"kdfIterations\":" + std::to_string(f.kdf_iterations);
-    body += ",\"iv\":\"" + f.iv + "\"";
-    body += ",\"ciphertext\":\"";
-    body += f.ciphertext;
-    body += "\"}";
+    std::string head = "{\"version\":" + std::to_string(vault->meta.version);
+    head += ",\"updatedAt\":\"" + iso_instant(vault->meta.updated_at) + "\"";
+    head += ",\"wrappedKey\":\"" + f.wrapped_key + "\"";
+    head += ",\"wrapIv\":\"" + f.wrap_iv + "\"";
+    head += ",\"kdfSalt\":\"" + f.kdf_salt + "\"";
+    head += ",\"kdfIterations\":" + std::to_string(f.kdf_iterations);
+    head += ",\"iv\":\"" + f.iv + "\"";
+    head += ",\"ciphertext\":\"";
+    auto answer = std::make_shared<VaultAnswer>(std::move(head), std::move(vault->ciphertext));
     res.status = 200;
-    res.body = std::move(body);
-    res.set_header("Content-Type", "application/json; charset=utf-8");
+    res.set_content_provider(answer->length(), "application/json; charset=utf-8",
+                             [answer](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               return answer->provide(offset, sink);
+                             });
   });
 
-  server.Put("/vault", [this](const httplib::Request& req, httplib::Response& res) {
+  server.Put("/vault", [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& read) {
     auto uid = session_user(req);
-    if (!uid) return send_error(res, 401, error_unauthorised());
-    auto body = BodyObject::parse(req.body);
+    if (!uid) {
+      // The body is still read (and dropped), so the connection stays in step for the next
+      // request; a body past the limit keeps its 413.
+      if (read([](const char*, std::size_t) { return true; }))
+        send_error(res, 401, error_unauthorised());
+      return;
+    }
+    BodyBuffer text(kMaxBodyBytes);
+    if (!text.usable()) {
+      if (read([](const char*, std::size_t) { return true; })) send_error(res, 500, msg::kInternal);
+      return;
+    }
+    if (!read_body(read, text, res)) return;
+    auto body = BodyObject::parse(text.view());
     if (!body) return send_failure(res, body.failure());
     VaultFields f;
     auto base = integer_field(*body, "baseVersion", 0, INT64_MAX);
@@ -235,13 +297,12 @@ void Service::vault_routes(httplib::Server& server) {
     if (!iv) return send_failure(res, iv.failure());
     auto ciphertext = base64_field(*body, "ciphertext", 16, SIZE_MAX);
     if (!ciphertext) return send_failure(res, ciphertext.failure());
-    f.wrapped_key = std::move(*wrapped);
-    f.wrap_iv = std::move(*wrap_iv);
-    f.kdf_salt = std::move(*salt);
+    f.wrapped_key = *wrapped;
+    f.wrap_iv = *wrap_iv;
+    f.kdf_salt = *salt;
     f.kdf_iterations = *iterations;
-    f.iv = std::move(*iv);
-    f.ciphertext = std::move(*ciphertext);
-    auto meta = store_.put_vault(*uid, *base, f, clock_.now_ms());
+    f.iv = *iv;
+    auto meta = store_.put_vault(*uid, *base, f, *ciphertext, clock_.now_ms());
     if (!meta) return send_failure(res, meta.failure());
     send_json(res, 200,
               json{{"version", meta->version}, {"updatedAt", iso_instant(meta->updated_at)}});
@@ -286,8 +347,11 @@ void Service::chat_routes(httplib::Server& server) {
     if (!salt) return send_failure(res, salt.failure());
     auto iterations = integer_field(*body, "kdfIterations", 1, kMaxKdfIterations);
     if (!iterations) return send_failure(res, iterations.failure());
-    auto done = store_.put_chat_keys(*uid, ChatKeys{*pub, *wrapped, *wrap_iv, *salt, *iterations},
-                                     clock_.now_ms());
+    auto done =
+        store_.put_chat_keys(*uid,
+                             ChatKeys{std::string(*pub), std::string(*wrapped),
+                                      std::string(*wrap_iv), std::string(*salt), *iterations},
+                             clock_.now_ms());
     if (!done) return send_failure(res, done.failure());
     send_json(res, 200, json::object());
   });

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "outbox.h"
 
 namespace kestrel {
+
+// The largest request body the service reads (the vault upload is the big one).
+inline constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
 
 // Whether a browser page from `origin` may call the service: the host's app origin and
 // loopback previews on any port.

@@ -1,4 +1,5 @@
-// Acknowledged vault versions survive the service being killed at any moment.
+// Acknowledged vault versions survive the service being killed at any moment, and what a kill
+// leaves half done is cleared away at the next start.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,10 +70,18 @@ TEST(CrashTest, KilledServiceNeverLosesAnAcknowledgedVersion) {
 
     server.restart(ServerOptions{});
     const Reply got = server.call("GET", "/vault", std::nullopt, a.token);
-    if (acked.version == 0 && got.status == 404) continue;
+    // Files of uploads cut short and of replaced versions are gone after the restart: the only
+    // one left is the current version's.
+    const auto files = files_under(server.data_dir() + "/vaults");
+    if (acked.version == 0 && got.status == 404) {
+      ASSERT_TRUE(files.empty()) << "leftover files after kill " << kills;
+      continue;
+    }
     ASSERT_EQ(got.status, 200) << "after kill " << kills;
     const std::int64_t version = got.body["version"];
     const std::string& stored = got.body["ciphertext"].get_ref<const std::string&>();
+    ASSERT_EQ(files.size(), 1u) << "leftover files after kill " << kills;
+    ASSERT_TRUE(read_file(files[0]) == stored) << "after kill " << kills;
     ASSERT_GE(version, acked.version) << "acknowledged version lost after kill " << kills;
     if (version == acked.version) {
       ASSERT_TRUE(stored == acked.ciphertext)

@@ -1,6 +1,8 @@
 // The service's small pure rules: account identity, strict base64, instants, body reading.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "clock.h"
 #include "crypto.h"
 #include "json_body.h"
@@ -36,6 +38,21 @@ TEST(Base64Test, OnlyCanonicalStandardBase64Counts) {
   for (const char* bad : {"AAA", "AA=A", "A===", "-_AA", "AA AA", "AAA\n", "AB==", "AAB="})
     EXPECT_FALSE(crypto::base64_decoded_size(bad)) << bad;
   EXPECT_EQ(*crypto::base64_decode(crypto::base64_encode("Grüezi")), "Grüezi");
+
+  // Long texts are checked in blocks: a foreign byte is found wherever it stands, also just
+  // beside the ranges of letters and digits.
+  std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  while (text.size() < 200) text += alphabet;
+  text.resize(200);  // three blocks of 64 and a tail of 8
+  ASSERT_EQ(crypto::base64_decoded_size(text), 150u);
+  for (const char foreign :
+       {'@', '[', '`', '{', ':', ',', '.', '-', '_', ' ', '\n', '\0', '\x80', '\xc3', '\xff'})
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      std::string bad = text;
+      bad[at] = foreign;
+      ASSERT_FALSE(crypto::base64_decoded_size(bad)) << int(foreign) << " at " << at;
+    }
 }
 
 TEST(InstantTest, ParsesAndFormatsUtcInstants) {
@@ -64,6 +81,25 @@ TEST(BodyTest, ReadsFlatAndNestedObjects) {
   EXPECT_EQ(nested->text("name"), "n");
   EXPECT_EQ(nested->integer("count"), 3);
   EXPECT_FALSE(nested->text("keys"));
+  // Long strings are checked in blocks; an escape, a control character or a non-ASCII byte is
+  // handled wherever it stands.
+  const std::string plain(140, 'Q');
+  for (const std::size_t at : {0, 63, 64, 127, 128, 139}) {
+    const auto with = [&](const std::string& piece) {
+      return "{\"s\":\"" + plain.substr(0, at) + piece + plain.substr(at) + "\"}";
+    };
+    const auto read = [](const std::string& body) -> std::optional<std::string> {
+      auto object = BodyObject::parse(body);
+      return object ? object->text("s") : std::nullopt;
+    };
+    const std::string before = plain.substr(0, at), after = plain.substr(at);
+    EXPECT_EQ(read(with("")), plain);
+    EXPECT_EQ(read(with("\\/")), before + "/" + after) << at;
+    EXPECT_EQ(read(with("\\\"")), before + "\"" + after) << at;
+    EXPECT_EQ(read(with("ü")), before + "ü" + after) << at;
+    EXPECT_FALSE(read(with("\x01"))) << at;
+    EXPECT_FALSE(read(with("\xc3"))) << at;
+  }
   for (const char* bad : {"", "[]", "{", R"({"a":1,})", R"({"a":"\x"})", "{\"a\":\"\x01\"}",
                           R"({"a":01})", R"({"a":1} x)", "{\"a\":\"\xc3\"}", R"({"a":"\udc00"})"})
     EXPECT_FALSE(BodyObject::parse(bad)) << bad;
