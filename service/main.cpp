@@ -1,5 +1,6 @@
 // kestrel-service: wires the options, the database, the outbox and the listener.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
   server->set_keep_alive_max_count(10000);
   server->set_payload_max_length(kestrel::kMaxBodyBytes);
   server->set_tcp_nodelay(true);
+  // Address reuse only: the library's default also sets SO_REUSEPORT, which lets a second service
+  // start on a port that is in use and share its connections with the first.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
 
   const kestrel::Clock clock =
       options->fixed_clock_ms ? kestrel::Clock(*options->fixed_clock_ms) : kestrel::Clock();

@@ -101,6 +101,16 @@ TEST(CommandLineTest, HelpOptionsAndDefaults) {
     EXPECT_EQ(code, 2) << bad;
   }
 
+  // A port in use is refused, never shared with the service that holds it.
+  {
+    TempDir dirs;
+    Server first(dirs.path() + "/first");
+    run_command(std::string("timeout 20 ") + KESTREL_SERVICE_BIN + " --listen 127.0.0.1:" +
+                    std::to_string(first.port()) + " --data-dir " + dirs.path() + "/second 2>&1",
+                code);
+    EXPECT_EQ(code, 1);
+  }
+
   // Without --data-dir the database lives in the user's data directory; --outbox moves the mail.
   TempDir dir;
   const std::string xdg = dir.path() + "/xdg", outbox = dir.path() + "/mail";
