@@ -228,7 +228,7 @@ describe('cloud sync, 100 000 bookings', () => {
       });
       const applyGap = await stopFrames(b);
       const files = await b.evaluate(() => Object.keys((window as unknown as { __files: Record<string, string> }).__files));
-      console.log(`  download of the vault (${download.mb.toFixed(1)} MB): ${download.ms.toFixed(0)} ms; decrypt and apply through the next frame: ${apply.toFixed(0)} ms; sum ${(download.ms + apply).toFixed(0)} ms (goal 1000 ms)`);
+      console.log(`  download of the vault (${download.mb.toFixed(1)} MB): ${download.ms.toFixed(0)} ms; decrypt and apply through the next frame after "Cloud-Daten laden" (decryption starts on the crypto worker while the question is open): ${apply.toFixed(0)} ms; sum ${(download.ms + apply).toFixed(0)} ms (goal 1000 ms)`);
       console.log(`  longest frame gap of that sign-in up to the question: ${beforeApply.toFixed(0)} ms; while applying the cloud copy: ${applyGap.toFixed(0)} ms`);
       console.log(`  before-cloud copies written: ${files.join(', ')}`);
       await b.context().close();

@@ -96,10 +96,12 @@ async function setup(o: Options = {}) {
     api: () => api,
     request,
     ask: async (title, body) => {
+      steps.push('ask');
       questions.push(`${title}: ${body}`);
       return o.answer ?? null;
     },
     sync: {
+      prepareCloudVault: () => void steps.push('prepare'),
       applyCloudVault: async (vault) => void applied.push(vault.version),
       setSyncState: (s) => void syncStates.push(s),
       cancelScheduled: () => {},
@@ -124,6 +126,8 @@ describe('completing the sign-in', () => {
       'chat GET /chat/keys/me',
       'getVault account=set',
       'set data-key',
+      'prepare',
+      'ask',
     ]);
     expect(t.secretMap.get('data-key')).toBe(DATA_KEY.toString('base64'));
     expect(t.questions).toEqual([

@@ -26,7 +26,7 @@ export interface SignInDeps {
   readonly api: () => ApiClient;
   readonly request: SessionRequest;
   readonly ask: typeof askChoice;
-  readonly sync: Pick<CloudSync, 'applyCloudVault' | 'setSyncState' | 'cancelScheduled'>;
+  readonly sync: Pick<CloudSync, 'applyCloudVault' | 'prepareCloudVault' | 'setSyncState' | 'cancelScheduled'>;
   readonly sessionToken: (token: string | null) => void;
   /** The vault's time as the takeover question shows it. */
   readonly formatTime: (iso: string) => string;
@@ -112,6 +112,8 @@ export function createSignIn(deps: SignInDeps) {
     const { wrappedKey, wrapIv, kdfSalt, kdfIterations } = vault;
     setDevice({ wrap: { wrappedKey, wrapIv, kdfSalt, kdfIterations } });
 
+    // Decrypting takes a moment; it runs while the question is read.
+    deps.sync.prepareCloudVault(vault, dataKey);
     const answer = await deps.ask(
       'Cloud-Daten gefunden',
       `In Ihrer Cloud liegen verschlüsselte Daten vom ${deps.formatTime(vault.updatedAt)}. Sollen sie auf dieses Gerät geladen werden? Ihre jetzigen Daten werden vorher als Sicherung abgelegt.`,

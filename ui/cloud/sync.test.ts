@@ -13,14 +13,19 @@ const ACCOUNT = { id: 'u1', email: 'anna@example.ch', createdAt: '2026-01-05T10:
 
 /** The vault "encryption" of these tests: readable, so a test can see what was uploaded. */
 const sealed = (key: string, json: string) => new TextEncoder().encode(`${key}|${json}`);
+/** The data keys of the decryptions started, and how many had started when each question was asked. */
+const decryptions: string[] = [];
+const decryptionsAtQuestion: number[] = [];
 const fakeVault = {
   encrypt: async (key: string, json: readonly string[]) => ({ ciphertext: sealed(key, json.join('')), iv: 'iv' }),
   decrypt: async (key: string, ciphertext: Uint8Array) => {
     const text = new TextDecoder().decode(ciphertext);
     const bar = text.indexOf('|');
+    decryptions.push(text.slice(0, bar));
     if (text.slice(0, bar) !== key) throw new Error('Cloud-Daten konnten nicht entschlüsselt werden.');
-    return JSON.parse(text.slice(bar + 1)) as unknown;
+    return new TextEncoder().encode(text.slice(bar + 1));
   },
+  parse: (plain: Uint8Array) => JSON.parse(new TextDecoder().decode(plain)) as unknown,
 };
 
 /** An in-memory service: vault versions, 409 on a stale base, 401 for an unknown token. */
@@ -113,6 +118,7 @@ async function setup(opts: Setup = {}) {
     api: () => opts.api ?? api,
     ask: async (title) => {
       questions.push(title);
+      decryptionsAtQuestion.push(decryptions.length);
       return answers.shift() ?? null;
     },
     backup: {
@@ -141,6 +147,8 @@ async function setup(opts: Setup = {}) {
 }
 
 beforeEach(() => {
+  decryptions.length = 0;
+  decryptionsAtQuestion.length = 0;
   vi.useFakeTimers();
   syncHooks.onLocalChange = undefined;
   syncHooks.suppress = false;
@@ -209,6 +217,8 @@ describe('conflicts', () => {
 
   it('loads the cloud version after keeping the local one as before-cloud copy', async () => {
     const t = await conflicted('primary');
+    // Decrypted once, already while the question was open.
+    expect([decryptions, decryptionsAtQuestion]).toEqual([['KEY'], [1]]);
     expect(t.s().settings.userName).toBe('Andere');
     expect(t.backups.map((b) => (JSON.parse(b) as PersistedDocument).settings.userName)).toEqual(['Meine']);
     expect(Object.keys(JSON.parse(t.backups[0]) as object)).not.toContain('device');

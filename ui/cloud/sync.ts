@@ -11,7 +11,7 @@ import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
-import { openVault, sealVaultText, type KeyWrap, type SealedVault } from './vault-crypto';
+import { decryptVaultBytes, parseVaultPlaintext, sealVaultText, type KeyWrap, type SealedVault } from './vault-crypto';
 
 export const SYNC_DELAY_MS = 2000;
 export const BEFORE_CLOUD_KEY = 'orlan-data-before-cloud';
@@ -43,7 +43,10 @@ export interface SyncDeps {
   readonly vault: {
     /** Seals the document's compact JSON text, given in pieces. */
     readonly encrypt: (dataKey: string, json: readonly string[]) => Promise<SealedVault>;
-    readonly decrypt: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<unknown>;
+    /** Decrypts to the plaintext's bytes (slow, off the interface thread where possible). */
+    readonly decrypt: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<Uint8Array>;
+    /** The payload from the plaintext's bytes. */
+    readonly parse: (plain: Uint8Array) => unknown;
   };
 }
 
@@ -54,6 +57,8 @@ export interface CloudSync {
   resolveConflict(token: string, dataKey: string): Promise<void>;
   expireSession(): Promise<void>;
   applyCloudVault(vault: VaultRecord, dataKey: string): Promise<void>;
+  /** Starts decrypting a vault that may be applied after a question, so applying it is quick. */
+  prepareCloudVault(vault: VaultRecord, dataKey: string): void;
   writeBeforeCloudBackup(): Promise<void>;
   setStorageMode(mode: StorageMode): Promise<void>;
   setSyncState(state: SyncState['state'], message?: string): void;
@@ -119,8 +124,28 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
    * Replaces the document by the vault's content. The local document is never replaced without its
    * before-cloud copy: when the copy cannot be written, nothing changes and the failure is reported.
    */
+  /**
+   * Each record's decryption, started at most once (it uses the ciphertext up) and possibly ahead of
+   * a question; dropped with the record.
+   */
+  const decryptions = new WeakMap<VaultRecord, Promise<Uint8Array>>();
+
+  function decrypted(vault: VaultRecord, dataKey: string): Promise<Uint8Array> {
+    let plain = decryptions.get(vault);
+    if (!plain) {
+      plain = deps.vault.decrypt(dataKey, vault.ciphertext, vault.iv);
+      plain.catch(() => {}); // reported when the vault is applied
+      decryptions.set(vault, plain);
+    }
+    return plain;
+  }
+
+  function prepareCloudVault(vault: VaultRecord, dataKey: string): void {
+    void decrypted(vault, dataKey);
+  }
+
   async function applyCloudVault(vault: VaultRecord, dataKey: string): Promise<void> {
-    const raw = await deps.vault.decrypt(dataKey, vault.ciphertext, vault.iv);
+    const raw = deps.vault.parse(await decrypted(vault, dataKey));
     const doc = normalizeDocument(raw);
     try {
       await writeBeforeCloudBackup();
@@ -154,6 +179,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
       scheduleSync();
       return;
     }
+    prepareCloudVault(vault, dataKey);
     const answer = await deps.ask(
       'Auf einem anderen Gerät gespeichert',
       'Seit Ihrer letzten Synchronisation wurde die Cloud von einem anderen Gerät aktualisiert. Welche Version möchten Sie behalten?',
@@ -307,6 +333,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
     if (cloudVersion > device().cloudVersion) {
       const vault = await api.getVault(keys.token);
       if (vault) {
+        prepareCloudVault(vault, keys.dataKey);
         const answer = await deps.ask(
           'Neuere Daten in der Cloud',
           'In der Cloud liegen Daten von einem anderen Gerät. Welche Version möchten Sie verwenden?',
@@ -327,6 +354,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
   }
 
   return {
+    prepareCloudVault,
     startSync,
     scheduleSync,
     syncNow,
@@ -356,7 +384,7 @@ export const cloudSync: CloudSync = createCloudSync({
     : { kind: 'preview', storage: () => globalThis.localStorage },
   now: () => Date.now(),
   sessionToken: setSessionToken,
-  vault: { encrypt: sealVaultText, decrypt: openVault },
+  vault: { encrypt: sealVaultText, decrypt: decryptVaultBytes, parse: parseVaultPlaintext },
 });
 
 export const {

@@ -92,12 +92,28 @@ export async function decryptVault(dataKey: string, ciphertext: string, iv: stri
 
 /**
  * `decryptVault` for a ciphertext whose base64 is held as ASCII bytes: base64 and decryption run on
- * the crypto worker (on a copy, so the record stays usable), UTF-8 and JSON here.
+ * the crypto worker, UTF-8 and JSON here.
  */
 export async function openVault(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<unknown> {
+  return parseVaultPlaintext(await decryptVaultBytes(dataKey, ciphertext.slice(), iv));
+}
+
+/**
+ * The first half of `openVault`, all on the crypto worker: the plaintext's UTF-8 bytes. The
+ * ciphertext's buffer moves to the worker and is used up (copying tens of megabytes would stall the
+ * interface); a caller that may need it again passes a copy. Fails with the vault message.
+ */
+export async function decryptVaultBytes(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<Uint8Array> {
   try {
-    const copy = ciphertext.slice();
-    const plain = await runCryptoJob({ op: 'open', dataKey, ciphertext: copy, iv }, [copy.buffer]);
+    return await runCryptoJob({ op: 'open', dataKey, ciphertext, iv }, ciphertext.buffer instanceof ArrayBuffer ? [ciphertext.buffer] : []);
+  } catch {
+    throw new Error(VAULT_ERROR);
+  }
+}
+
+/** The second half: the payload from the plaintext's bytes. Fails with the vault message. */
+export function parseVaultPlaintext(plain: Uint8Array): unknown {
+  try {
     return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(plain)) as unknown;
   } catch {
     throw new Error(VAULT_ERROR);
