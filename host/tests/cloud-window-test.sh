@@ -13,15 +13,5 @@ export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" 
   XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
   GTK_A11Y=none WEBKIT_A11Y_DISABLE=1 KESTREL_TEST_WORK="$tmp/work"
 
-dbus-run-session -- sh -c '
-  printf "kestrel-test" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
-  keyring=$!
-  trap "kill $keyring 2>/dev/null; wait $keyring 2>/dev/null" EXIT
-  i=0
-  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
-    i=$((i + 1)); [ $i -lt 100 ] || { echo "gnome-keyring did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" node "$1" "$2" "$3"
-' sh "$here/cloud-window.test.mjs" "$1" "$2"
+dbus-run-session -- "$here/in-keyring.sh" \
+  xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" node "$here/cloud-window.test.mjs" "$1" "$2"

@@ -13,18 +13,7 @@ chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
   XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 
-dbus-run-session -- sh -c '
-  printf "kestrel-test" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
-  keyring=$!
-  trap "kill $keyring 2>/dev/null; wait $keyring 2>/dev/null" EXIT
-  i=0
-  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do
-    i=$((i + 1)); [ $i -lt 100 ] || { echo "gnome-keyring did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  "$1" --gtest_filter=-WithoutSecretService.*
-' sh "$binary"
+dbus-run-session -- "$(dirname "$0")/in-keyring.sh" "$binary" --gtest_filter=-WithoutSecretService.*
 
 # A session bus that knows no services at all, so nothing can be activated.
 cat >"$tmp/bus.conf" <<CONF
