@@ -2,6 +2,7 @@
 // back, the monthly report of its first month and the CSV of the bookings.
 import { expect, test, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
+import { browserToday } from './pages/browser-today';
 
 const shots = process.env.KESTREL_SHOTS;
 
@@ -25,14 +26,6 @@ const bookingEditor = (page: Page) => {
 };
 
 const nav = (page: Page, name: string) => page.locator('.sidebar').getByText(name, { exact: true }).click();
-
-/** Local calendar parts of today in the browser's zone. */
-async function browserToday(page: Page): Promise<{ year: number; month: number; day: number }> {
-  return page.evaluate(() => {
-    const d = new Date();
-    return { year: d.getFullYear(), month: d.getMonth() + 1, day: d.getDate() };
-  });
-}
 
 const pad = (n: number) => String(n).padStart(2, '0');
 

@@ -1,14 +1,10 @@
 // The shell inside the desktop host, with the host's page channel played by a stand-in: window
 // controls, drag and edge resize, and backup files through the native dialogs.
 import { expect, test } from '@playwright/test';
+import { browserTodayText } from './pages/browser-today';
 import { hostCalls, hostFiles, installFakeHost } from './pages/fake-host';
 import { SettingsPage } from './pages/settings';
 import { ShellPage } from './pages/shell';
-
-const today = () => {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
 
 test('window controls, drag regions, edge zones and the maximise state', async ({ page }) => {
   await installFakeHost(page);
@@ -57,7 +53,7 @@ test('backup through the native dialogs: file name, filter, data file location a
   await page.getByRole('button', { name: 'Backup exportieren' }).click();
   await expect(shell.toast('Backup gespeichert')).toBeVisible();
   expect((await hostCalls(page, 'dialog_save'))[0].args).toEqual({
-    defaultName: `kestrel-backup-${today()}.json`,
+    defaultName: `kestrel-backup-${await browserTodayText(page)}.json`,
     filterName: 'Kestrel-Backup',
     extensions: ['json'],
   });

@@ -1,4 +1,5 @@
 import { expect, test } from '@playwright/test';
+import { browserTodayText } from './pages/browser-today';
 import { SettingsPage } from './pages/settings';
 import { ShellPage } from './pages/shell';
 
@@ -10,11 +11,6 @@ interface Backup {
   [key: string]: unknown;
 }
 
-const today = () => {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
-
 test('backup export then restore gives back the same document and identifiers without booking standing orders', async ({ page }) => {
   const shell = new ShellPage(page);
   const settings = new SettingsPage(page, shell);
@@ -24,7 +20,7 @@ test('backup export then restore gives back the same document and identifiers wi
   await expect(page.getByTestId('data-location')).toHaveText('Browser (Vorschaumodus)');
 
   const exported = await settings.exportBackup();
-  expect(exported.name).toBe(`kestrel-backup-${today()}.json`);
+  expect(exported.name).toBe(`kestrel-backup-${await browserTodayText(page)}.json`);
   await expect(shell.toast('Backup gespeichert')).toBeVisible();
   expect(exported.text.charCodeAt(0)).not.toBe(0xfeff);
   const backup = JSON.parse(exported.text) as Backup;

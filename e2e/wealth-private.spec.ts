@@ -3,6 +3,7 @@
 // depend on the sample's random bookings are summed here from the document the page stored.
 import { expect, test, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
+import { browserToday } from './pages/browser-today';
 
 const shots = process.env.KESTREL_SHOTS ?? '/tmp';
 
@@ -100,7 +101,7 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await nav(page, 'Steuern & Vorsorge');
   await expect(page.getByTestId('taxes-page')).toBeVisible();
   // Born 1990, 3a balance from the pension account, 3.5 % return, the 7258 maximum.
-  await expect(page.getByTestId('pension-years')).toContainText(`Noch ${65 - (new Date().getFullYear() - 1990)} Jahre bis zur Pensionierung`);
+  await expect(page.getByTestId('pension-years')).toContainText(`Noch ${65 - ((await browserToday(page)).year - 1990)} Jahre bis zur Pensionierung`);
   await page.screenshot({ path: `${shots}/wealth-taxes-pillars.png`, fullPage: true });
   await page.getByRole('tab', { name: 'Säule 3a & PK-Einkauf' }).click();
   await expect(page.getByTestId('tax-paid')).toHaveText('4’800');
