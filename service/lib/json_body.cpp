@@ -143,7 +143,7 @@ class FlatReader {
       if (c == '"') {
         borrow(field, s_.substr(start, pos_ - start));
         ++pos_;
-        return !non_ascii || utf8_ok(field.borrowed);
+        return !non_ascii || valid_utf8(field.borrowed);
       }
       if (c == '\\') break;
       if (c < 0x20) return false;
@@ -215,7 +215,7 @@ class FlatReader {
       }
       run = pos_;
     }
-    return !non_ascii || utf8_ok(out);
+    return !non_ascii || valid_utf8(out);
   }
 
   // Whether `s` has no control character, backslash or non-ASCII byte. Written as byte
@@ -235,39 +235,6 @@ class FlatReader {
     }
     for (; i < s.size(); ++i)
       if (p[i] < 0x20 || p[i] == '\\' || p[i] >= 0x80) return false;
-    return true;
-  }
-
-  static bool utf8_ok(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      std::size_t len;
-      std::uint32_t cp;
-      if (c < 0x80) {
-        ++i;
-        continue;
-      }
-      if ((c & 0xe0) == 0xc0) {
-        len = 2;
-        cp = c & 0x1f;
-      } else if ((c & 0xf0) == 0xe0) {
-        len = 3;
-        cp = c & 0x0f;
-      } else if ((c & 0xf8) == 0xf0) {
-        len = 4;
-        cp = c & 0x07;
-      } else
-        return false;
-      if (i + len > s.size()) return false;
-      for (std::size_t k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xc0) != 0x80) return false;
-        cp = (cp << 6) | (cc & 0x3f);
-      }
-      static const std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < min_for_len[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-      i += len;
-    }
     return true;
   }
 

@@ -11,41 +11,47 @@ namespace kestrel {
 
 namespace {
 
-// Decodes UTF-8 strictly (no overlong forms, no surrogates); false when malformed.
-bool decode_utf8(const std::string& s, std::vector<char32_t>& out) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len;
-    char32_t cp;
-    if (c < 0x80) {
-      len = 1;
-      cp = c;
-    } else if ((c & 0xe0) == 0xc0) {
-      len = 2;
-      cp = c & 0x1f;
-    } else if ((c & 0xf0) == 0xe0) {
-      len = 3;
-      cp = c & 0x0f;
-    } else if ((c & 0xf8) == 0xf0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(len) > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((cc & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    static const char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    out.push_back(cp);
-    i += static_cast<std::size_t>(len);
+// Reads the code point starting at `i` strictly (no overlong forms, no surrogates) and moves `i`
+// past it; false when malformed.
+bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len;
+  if (c < 0x80) {
+    len = 1;
+    cp = c;
+  } else if ((c & 0xe0) == 0xc0) {
+    len = 2;
+    cp = c & 0x1f;
+  } else if ((c & 0xf0) == 0xe0) {
+    len = 3;
+    cp = c & 0x0f;
+  } else if ((c & 0xf8) == 0xf0) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return false;
   }
+  if (i + len > s.size()) return false;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xc0) != 0x80) return false;
+    cp = (cp << 6) | (cc & 0x3f);
+  }
+  static const char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < min_for_len[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+  i += len;
   return true;
 }
 
+// Decodes UTF-8 strictly; false when malformed.
+bool decode_utf8(std::string_view s, std::vector<char32_t>& out) {
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    if (!next_code_point(s, i, cp)) return false;
+    out.push_back(cp);
+  }
+  return true;
+}
 
 locale_t utf8_locale() {
   static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -103,9 +109,11 @@ std::optional<std::string> trimmed_email(const std::string& typed) {
   return out;
 }
 
-bool valid_utf8(const std::string& text) {
-  std::vector<char32_t> cps;
-  return decode_utf8(text, cps);
+bool valid_utf8(std::string_view text) {
+  char32_t cp;
+  for (std::size_t i = 0; i < text.size();)
+    if (!next_code_point(text, i, cp)) return false;
+  return true;
 }
 
 std::string email_key(const std::string& trimmed) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
@@ -15,7 +16,8 @@ std::optional<std::string> trimmed_email(const std::string& typed);
 // mapping, independent of the locale).
 std::string email_key(const std::string& trimmed);
 
-bool valid_utf8(const std::string& text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool valid_utf8(std::string_view text);
 
 // Appends the UTF-8 bytes of one code point.
 void encode_utf8(char32_t cp, std::string& out);
