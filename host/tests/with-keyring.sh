@@ -6,12 +6,7 @@
 # Service. Usage: with-keyring.sh TEST-BINARY
 set -eu
 binary=$1
-tmp=$(mktemp -d /tmp/kestrel-keyring-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT INT TERM
-mkdir -p "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"
-chmod 700 "$tmp/run"
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+. "$(dirname "$0")/throwaway-home.sh"
 
 dbus-run-session -- "$(dirname "$0")/in-keyring.sh" "$binary" --gtest_filter=-WithoutSecretService.*
 
