@@ -87,19 +87,12 @@ export async function sealVaultText(dataKey: string, json: readonly string[]): P
 
 /** The payload back; any failure of key, tag, UTF-8 or JSON gives the one vault message. */
 export async function decryptVault(dataKey: string, ciphertext: string, iv: string): Promise<unknown> {
-  return openVault(dataKey, utf8(ciphertext), iv);
+  return parseVaultPlaintext(await decryptVaultBytes(dataKey, utf8(ciphertext), iv));
 }
 
 /**
- * `decryptVault` for a ciphertext whose base64 is held as ASCII bytes: base64 and decryption run on
- * the crypto worker, UTF-8 and JSON here.
- */
-export async function openVault(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<unknown> {
-  return parseVaultPlaintext(await decryptVaultBytes(dataKey, ciphertext.slice(), iv));
-}
-
-/**
- * The first half of `openVault`, all on the crypto worker: the plaintext's UTF-8 bytes. The
+ * `decryptVault`'s first half for a ciphertext whose base64 is held as ASCII bytes, all on the
+ * crypto worker: the plaintext's UTF-8 bytes. The
  * ciphertext's buffer moves to the worker and is used up (copying tens of megabytes would stall the
  * interface); a caller that may need it again passes a copy. Fails with the vault message.
  */
