@@ -100,11 +100,15 @@ describe('mortgage affordability', () => {
     { name: 'too little own funds', i: { price: 1000000, ownFunds: 150000, income: 900000, ratePct: 2 }, verdict: 'funds', m: 850000 },
     { name: 'own funds above the price', i: { price: 500000, ownFunds: 600000, income: 0, ratePct: 2 }, verdict: 'affordable', m: 0 },
     { name: 'price 0', i: { price: 0, ownFunds: 0, income: 0, ratePct: 2 }, verdict: 'affordable', m: 0 },
+    { name: 'a loan without income', i: { price: 1000000, ownFunds: 300000, income: 0, ratePct: 2 }, verdict: 'unaffordable', m: 700000 },
+    { name: 'a loan with a negative income', i: { price: 1000000, ownFunds: 300000, income: -5000, ratePct: 2 }, verdict: 'unaffordable', m: 700000 },
   ])('$name', ({ i, verdict, m }) => {
     const r = mortgage(i);
     expect(r.verdict).toBe(verdict);
     expect(r.mortgage).toBe(m);
-    expect(Number.isFinite(r.loanToValue) && Number.isFinite(r.affordability)).toBe(true);
+    expect(Number.isFinite(r.loanToValue)).toBe(true);
+    // Without an income there is no ratio to show ("–"), never a 0 that reads as affordable.
+    expect(r.affordability === null ? i.income <= 0 : Number.isFinite(r.affordability)).toBe(true);
   });
 });
 

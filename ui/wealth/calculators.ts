@@ -126,7 +126,8 @@ export interface Mortgage {
   readonly loanToValue: number;
   readonly amortisation: number;
   readonly imputedCost: number;
-  readonly affordability: number;
+  /** Imputed cost over income; null without an income to measure against. */
+  readonly affordability: number | null;
   readonly monthlyCost: number;
   readonly verdict: MortgageVerdict;
   /** Affordable and enough own funds. */
@@ -138,11 +139,12 @@ export function mortgage(i: MortgageInput): Mortgage {
   const loanToValue = i.price !== 0 ? m / i.price : 0;
   const amortisation = Math.max(0, m - 0.65 * i.price) / 15;
   const imputedCost = 0.05 * m + 0.01 * i.price + amortisation;
-  const affordability = i.income !== 0 ? imputedCost / i.income : 0;
+  const affordability = i.income > 0 ? imputedCost / i.income : null;
   const actual = (m * i.ratePct) / 100 + 0.01 * i.price + amortisation;
   // Compared with a small allowance so that exactly 20 % own funds, computed in binary, is enough.
   const tooLittle = loanToValue > 0.8 + 1e-12;
-  const affordable = affordability <= 1 / 3 + 1e-12;
+  // Without an income nothing can carry a loan; a purchase without a loan needs no income test.
+  const affordable = affordability === null ? m === 0 : affordability <= 1 / 3 + 1e-12;
   return {
     mortgage: m,
     loanToValue,

@@ -231,7 +231,7 @@ function MortgageCalc() {
       />
       <Tiles
         tiles={[
-          { label: 'Tragbarkeit', value: percent(r.affordability, 1), gold: r.affordability <= 1 / 3 + 1e-12 },
+          { label: 'Tragbarkeit', value: percent(r.affordability, 1), gold: r.affordability !== null && r.affordability <= 1 / 3 + 1e-12 },
           { label: 'Belehnung', value: percent(r.loanToValue, 1) },
           { label: 'Hypothek', value: whole(r.mortgage) },
           { label: 'Kosten pro Monat', value: whole(r.monthlyCost) },
