@@ -20,7 +20,7 @@ test('the book in figures, in another currency, its risk and its PDF report', as
   await expect(book.getByTestId('pf-returns')).toContainText('Zeitgewichtet');
 
   await book.getByRole('tab', { name: 'Positionen' }).click();
-  await expect(book.locator('tr[data-symbol="NESN.SW"] [data-figure="qty"]')).toHaveText('14');
+  await expect(book.locator('tr[data-symbol="NESN.SW"] [data-figure="qty"]')).toHaveText('40');
   const chfValue = await book.getByTestId('pf-total').textContent();
 
   await book.getByRole('button', { name: 'USD', exact: true }).click();

@@ -12,6 +12,7 @@ import { instrumentTypeLabel } from '../markets/market-format';
 import { MutedNote, NewsList, ProportionBar } from '../markets/widgets';
 import { readTargets, type RebalanceRow } from '../wealth/rebalancing';
 import { RebalancingView } from '../wealth/rebalancing-view';
+import { decimal } from '../wealth/numbers';
 import { datedEntries } from './cost-basis';
 import { quoteOf, quotePrice, type QuoteSource } from './fx';
 import { allocation, dayNarrative, fxEffectOf, movers, periodContribution, regionOf, signedAmount } from './portfolio-figures';
@@ -340,10 +341,10 @@ export function OptionsTab({ data }: { data: PortfolioData }) {
                       <td className="num">{r.sigma === undefined ? DASH : formatPercent(r.sigma, 0)}</td>
                       <td className="num">{formatPrice(r.opt?.price)}</td>
                       <td className="num">{formatPrice(r.opt?.intrinsic)}</td>
-                      <td className="num">{r.opt ? formatNumber(r.opt.delta, 2) : DASH}</td>
-                      <td className="num">{r.opt ? formatNumber(r.opt.gamma, 4) : DASH}</td>
-                      <td className="num pf-down">{r.opt ? formatNumber(r.opt.theta, 3) : DASH}</td>
-                      <td className="num">{r.opt ? formatNumber(r.opt.vega, 3) : DASH}</td>
+                      <td className="num">{r.opt ? decimal(r.opt.delta, 2) : DASH}</td>
+                      <td className="num">{r.opt ? decimal(r.opt.gamma, 4) : DASH}</td>
+                      <td className="num pf-down">{r.opt ? decimal(r.opt.theta, 3) : DASH}</td>
+                      <td className="num">{r.opt ? decimal(r.opt.vega, 3) : DASH}</td>
                     </tr>
                   );
                 })}

@@ -3,6 +3,7 @@ import { useMemo } from 'react';
 import { formatNumber, formatPercent } from '../core/format';
 import { Section } from '../core/kit';
 import { FigureTile, MutedNote, ProportionBar } from '../markets/widgets';
+import { decimal } from '../wealth/numbers';
 import { quoteOf, quotePrice } from './fx';
 import { signedAmount } from './portfolio-figures';
 import { BENCHMARK_CHOICES, type PortfolioData } from './portfolio-tabs';
@@ -10,7 +11,7 @@ import { analyseRisk, shockScenarios, type RiskAnalysis } from './risk';
 
 const DASH = '\u2013';
 const pct = (v: number | null | undefined, d: number) => (v === null || v === undefined || !Number.isFinite(v) ? DASH : formatPercent(v, d));
-const num = (v: number | null | undefined, d: number) => (v === null || v === undefined || !Number.isFinite(v) ? DASH : formatNumber(v, d));
+const num = (v: number | null | undefined, d: number) => decimal(v, d);
 
 export function RiskTab({ data }: { data: PortfolioData }) {
   const { rows } = data.valuation;
@@ -152,7 +153,7 @@ function RiskFigures({
                     <td key={j} className="pf-corr-self" />
                   ) : (
                     <td key={j} style={{ background: c >= 0 ? `rgba(201, 180, 143, ${0.5 * Math.abs(c)})` : `rgba(120, 150, 200, ${0.5 * Math.abs(c)})` }}>
-                      {formatNumber(c, 2)}
+                      {decimal(c, 2)}
                     </td>
                   ),
                 )}
