@@ -4,10 +4,16 @@
 import type { Statement, StatementEntry } from './types';
 import { StatementError } from './types';
 
+// Sibling walks rather than child collections: a statement holds thousands of entries.
 function children(el: Element, name: string): Element[] {
   const out: Element[] = [];
-  for (const c of Array.from(el.children)) if (c.localName === name) out.push(c);
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) out.push(c);
   return out;
+}
+
+function child(el: Element, name: string): Element | null {
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) return c;
+  return null;
 }
 
 /** The first element along a path of child names ("RltdPties/Cdtr/Nm"), or null. */
@@ -15,7 +21,7 @@ function at(el: Element | null, path: string): Element | null {
   let cur: Element | null = el;
   for (const name of path.split('/')) {
     if (!cur) return null;
-    cur = children(cur, name)[0] ?? null;
+    cur = child(cur, name);
   }
   return cur;
 }
