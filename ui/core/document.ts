@@ -140,7 +140,7 @@ function optionalList(raw: Obj, key: string): Obj[] {
 
 function normalizeAccount(a: Obj, now: string): Account {
   const type = ACCOUNT_TYPES.includes(a.type as AccountType) ? a.type : 'other';
-  const out = pick(a, ['id', 'name', 'institution', 'archived']);
+  const out = pick(a, ['id', 'name', 'institution', 'iban', 'archived']);
   return { ...out, type, initialBalance: toNumber(a.initialBalance) || 0, createdAt: instantOrNow(a.createdAt, now) } as unknown as Account;
 }
 
@@ -148,7 +148,7 @@ function normalizeCategory(c: Obj): Category {
   return { ...pick(c, ['id', 'name', 'kind']), icon: c.icon === undefined || c.icon === null ? 'tag' : c.icon } as unknown as Category;
 }
 
-const TRANSACTION_FIELDS = ['id', 'type', 'date', 'accountId', 'toAccountId', 'categoryId', 'payee', 'note', 'recurringId'];
+const TRANSACTION_FIELDS = ['id', 'type', 'date', 'accountId', 'toAccountId', 'categoryId', 'payee', 'note', 'recurringId', 'importId', 'bankRef'];
 
 function normalizeTransaction(t: Obj, now: string): Transaction {
   const out = pick(t, TRANSACTION_FIELDS);

@@ -4,6 +4,7 @@
 // (autosave, cloud sync, React selectors) compares identities only.
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { bookDueStandingOrders } from '../household/standing-orders';
+import { readImportHistory, type ImportRecord } from '../household/statement/records';
 import { placeBooking, withBookings } from './booking-order';
 import { hostBridge, type HostBridge } from './bridge';
 import { backupText, dataFileText, emptyDocument, isPlainObject, normalizeDocument, persistedKeys } from './document';
@@ -62,6 +63,15 @@ export interface LoadError {
 /** Fields of a record to save; an `id` of an existing record updates it, anything else inserts. */
 export type Fields<T> = { readonly [K in keyof T]?: T[K] | undefined };
 export type PositionFields = Omit<Position, 'id' | 'txs'>;
+
+export interface StatementImport {
+  readonly id: string;
+  readonly fileName: string;
+  readonly accountId: string;
+  readonly bookings: readonly Fields<Transaction>[];
+  /** Settings that travel with the import: the rules kept and the CSV form chosen. */
+  readonly settings?: Fields<Settings>;
+}
 export type PositionEntryFields = Omit<PositionTx, 'id'>;
 
 export interface DocumentActions {
@@ -80,6 +90,10 @@ export interface DocumentActions {
   deleteCategory(id: string): void;
   saveTransaction(fields: Fields<Transaction>): string;
   deleteTransaction(id: string): void;
+  /** Adds a statement's bookings in one change and records the import; answers how many were added. */
+  importStatement(batch: StatementImport): number;
+  /** Removes an import's bookings and its entry in the history. */
+  deleteImport(id: string): void;
   saveRecurring(fields: Fields<RecurringEntry>): string;
   deleteRecurring(id: string): void;
   setNote(month: MonthText, text: string): void;
@@ -369,6 +383,22 @@ export function createAppStore(deps: StoreDeps): AppStore {
         return booking.id;
       },
       deleteTransaction: (id) => set((s) => ({ transactions: without(s.transactions, (t) => t.id === id) })),
+      importStatement(batch) {
+        const at = nowInstant();
+        const added = batch.bookings.map((b) => fitToType(created<Transaction>({ createdAt: at }, { ...b, id: undefined, importId: batch.id })));
+        const record: ImportRecord = { id: batch.id, at, fileName: batch.fileName, accountId: batch.accountId, count: added.length };
+        set((s) => ({
+          transactions: withBookings(added, s.transactions),
+          settings: merge(s.settings, { ...batch.settings, importHistory: [record, ...readImportHistory(s.settings.importHistory)] }),
+        }));
+        return added.length;
+      },
+      deleteImport(id) {
+        set((s) => ({
+          transactions: without(s.transactions, (t) => t.importId === id),
+          settings: merge(s.settings, { importHistory: readImportHistory(s.settings.importHistory).filter((r) => r.id !== id) }),
+        }));
+      },
 
       saveRecurring(fields) {
         const r = upsert<RecurringEntry>(get().recurring, fields, () => ({ active: true, nextDate: fields.startDate }));

@@ -20,6 +20,8 @@ export interface Account {
   readonly name: string;
   readonly type: AccountType;
   readonly institution?: string;
+  /** The account's IBAN, so that a bank statement finds its account. */
+  readonly iban?: string;
   readonly initialBalance: number;
   readonly archived?: boolean;
   readonly createdAt: InstantText;
@@ -46,6 +48,10 @@ export interface Transaction {
   readonly payee?: string;
   readonly note?: string;
   readonly recurringId?: string;
+  /** The statement import that added it; deleting the import removes it again. */
+  readonly importId?: string;
+  /** The bank's own reference of the statement entry it came from. */
+  readonly bankRef?: string;
   readonly createdAt: InstantText;
 }
 

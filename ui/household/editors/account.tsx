@@ -1,11 +1,12 @@
 // The account form.
 import { useState, type FormEvent } from 'react';
-import { confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
+import { Button, confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Account, AccountType } from '../../core/types';
 import { bookingsOfAccount, readOpeningBalance } from '../forms';
 import { accountTypes } from '../household-types';
 import { AmountError, EditorFoot } from '../views/editor-parts';
+import { useStatementImport } from '../views/statement-import-state';
 import { tr } from '../views/text';
 import '../views/household.css';
 
@@ -15,6 +16,7 @@ export default function AccountEditor({ item, close }: { item?: Partial<Account>
   const [name, setName] = useState(item?.name ?? '');
   const [type, setType] = useState<AccountType>(item?.type ?? 'checking');
   const [institution, setInstitution] = useState(item?.institution ?? '');
+  const [iban, setIban] = useState(item?.iban ?? '');
   const [balanceText, setBalanceText] = useState(item?.initialBalance ? String(item.initialBalance) : '');
   const [archived, setArchived] = useState(item?.archived ?? false);
 
@@ -30,6 +32,7 @@ export default function AccountEditor({ item, close }: { item?: Partial<Account>
       name: name.trim(),
       type,
       institution: institution.trim() || undefined,
+      iban: iban.replace(/\s+/g, '').toUpperCase() || undefined,
       initialBalance: balance,
       archived: editing ? archived : false,
     });
@@ -67,11 +70,27 @@ export default function AccountEditor({ item, close }: { item?: Partial<Account>
           <TextInput placeholder="optional" value={institution} onChange={(e) => setInstitution(e.target.value)} />
         </Field>
       </div>
+      <Field label="IBAN" hint="Damit Kontoauszüge ihr Konto finden.">
+        <TextInput placeholder="optional" value={iban} onChange={(e) => setIban(e.target.value)} translate="no" />
+      </Field>
       <Field label={tr('Anfangssaldo ({0})', currency)} hint="Kontostand vor Ihrer ersten Buchung in Kestrel.">
         <TextInput inputMode="decimal" placeholder="0.00" value={balanceText} onChange={(e) => setBalanceText(e.target.value)} />
         <AmountError text={balanceText} />
       </Field>
       {editing && <Switch checked={archived} label="Archiviert – ausblenden, Historie bleibt" onChange={setArchived} />}
+      {editing && !item?.archived && (
+        <div>
+          <Button
+            variant="ghost"
+            onClick={() => {
+              close();
+              useStatementImport.getState().show(item?.id);
+            }}
+          >
+            Kontoauszug importieren
+          </Button>
+        </div>
+      )}
       <EditorFoot
         canSave={canSave}
         close={close}

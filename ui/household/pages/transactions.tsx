@@ -24,6 +24,7 @@ import { HouseholdIcon } from '../views/icons';
 import { MonthTitle } from '../views/month-title';
 import { tr } from '../views/text';
 import { VirtualList } from '../views/virtual-list';
+import { useStatementImport } from '../views/statement-import-state';
 import '../views/household.css';
 
 const FILTERS: readonly { value: TypeFilter; label: string }[] = [
@@ -71,6 +72,7 @@ export default function TransactionsPage() {
   const currency = useAppStore((s) => s.settings.currency);
   const [type, setType] = useState<TypeFilter>('all');
   const [search, setSearch] = useState('');
+  const accountCount = accounts.filter((a) => !a.archived).length;
   const query = useDeferredValue(search);
 
   const lookup = useMemo(() => lookupOf(accounts, categories), [accounts, categories]);
@@ -122,6 +124,9 @@ export default function TransactionsPage() {
         <Tabs value={type} options={FILTERS} onChange={setType} />
         <Button variant="ghost" disabled={shown.length === 0} onClick={() => void exportCsv()}>
           CSV
+        </Button>
+        <Button variant="ghost" disabled={accountCount === 0} onClick={() => useStatementImport.getState().show()}>
+          Kontoauszug importieren
         </Button>
       </div>
       {shown.length > 0 && (
