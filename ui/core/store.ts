@@ -137,6 +137,41 @@ export interface StoreDeps {
 export const TOAST_MS = 3200;
 export const AUTOSAVE_MS = 300;
 
+/**
+ * Actions the user confirms explicitly: an editor saved, a deletion confirmed, a backup or the
+ * sample loaded. They are written at once, not after the debounce, because the program may end
+ * right after the user pressed Enter. Bursts of small changes (typing into settings, tax or
+ * pension fields, notes, ticking the checklist, drawings) keep the debounce.
+ */
+export const CONFIRMED_ACTIONS = [
+  'saveTransaction',
+  'deleteTransaction',
+  'saveAccount',
+  'deleteAccount',
+  'saveCategory',
+  'deleteCategory',
+  'saveRecurring',
+  'deleteRecurring',
+  'addWatchlist',
+  'renameWatchlist',
+  'deleteWatchlist',
+  'addPositionTx',
+  'deletePositionTx',
+  'deletePosition',
+  'addManualPosition',
+  'updatePosition',
+  'saveScript',
+  'deleteScript',
+  'saveAlert',
+  'deleteAlert',
+  'saveAsset',
+  'deleteAsset',
+  'startFresh',
+  'loadDemo',
+  'importData',
+  'reset',
+] as const satisfies readonly (keyof DocumentActions)[];
+
 export function defaultDevice(): DeviceState {
   return { storage: 'local', apiUrl: DEFAULT_API_URL, cloudVersion: 0, dirty: false };
 }
@@ -511,10 +546,11 @@ export function createAppStore(deps: StoreDeps): AppStore {
   let failing = false;
 
   function autosave(): void {
+    const s = store.getState();
+    // Before the document is loaded a pending save stays pending: it runs once the store is ready.
+    if (!s.loaded || s.firstRun) return;
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
-    const s = store.getState();
-    if (!s.loaded || s.firstRun) return;
     const text = dataFileText(s, s.device);
     if (text === lastStarted) return;
     lastStarted = text;
@@ -538,6 +574,17 @@ export function createAppStore(deps: StoreDeps): AppStore {
       },
     );
   }
+
+  const writingAtOnce: Record<string, unknown> = {};
+  for (const name of CONFIRMED_ACTIONS) {
+    const action = store.getState()[name] as (...args: unknown[]) => unknown;
+    writingAtOnce[name] = (...args: unknown[]) => {
+      const result = action(...args);
+      autosave();
+      return result;
+    };
+  }
+  store.setState(writingAtOnce as Partial<AppState>);
 
   store.subscribe((state, prev) => {
     const persisted = persistedKeys.some((k) => state[k] !== prev[k]);
