@@ -8,6 +8,8 @@ import { plural } from '../core/plural';
 import { Button, confirmAction, EmptyState, IconButton, PageHeader, Section } from '../core/kit';
 import { useAppStore } from '../core/store';
 import type { Position } from '../core/types';
+import { instrumentTypeLabel } from '../markets/market-format';
+import { MetaLine } from '../markets/widgets/meta-line';
 import { SecuritySearch } from '../markets/widgets/SecuritySearch';
 import { costBasis } from '../portfolio/cost-basis';
 import { ManualPositionForm } from '../portfolio/dialogs/manual-position-form';
@@ -141,8 +143,10 @@ export function PrivateDepot() {
                 <tr key={h.position.id} data-testid="depot-row" data-symbol={h.position.symbol}>
                   <td>
                     <div translate="no">{h.position.name}</div>
-                    <div className="w-asset-sub" translate="no">
-                      {[h.position.symbol, h.position.type, h.position.currency].join(' · ')}
+                    <div className="w-asset-sub">
+                      <MetaLine
+                        parts={[{ text: h.position.symbol, code: true }, { text: instrumentTypeLabel(h.position.type) }, { text: h.position.currency, code: true }]}
+                      />
                     </div>
                   </td>
                   <td className="num" data-figure="qty">
@@ -204,7 +208,7 @@ export function PrivateDepot() {
                       {p.symbol}
                     </div>
                   </td>
-                  <td>{isOptionPosition(p) ? 'Option' : p.type}</td>
+                  <td>{isOptionPosition(p) ? 'Option' : instrumentTypeLabel(p.type)}</td>
                   <td className="num">{formatAmount(costBasis(p).cost, p.currency)}</td>
                   <td className="num">{isOptionPosition(p) || p.manualPrice == null ? DASH : formatAmount(p.manualPrice, p.currency)}</td>
                   <td className="w-row-tools">
