@@ -17,8 +17,12 @@ function rulesOf(language: LanguageCode): Intl.PluralRules {
   return r;
 }
 
+/** The form that fits the count by the language's rules: `one` or `other`, unfilled. */
+export function pluralForm(count: number, one: string, other: string, language: LanguageCode = activeLanguage): string {
+  return rulesOf(language).select(count) === 'one' ? one : other;
+}
+
 /** `one` or `other` with {0} replaced by the count (Swiss number format), chosen by the language's rules. */
 export function plural(count: number, one: string, other: string, language: LanguageCode = activeLanguage): string {
-  const form = rulesOf(language).select(count) === 'one' ? one : other;
-  return form.replace('{0}', formatNumber(count, Number.isInteger(count) ? 0 : 2));
+  return pluralForm(count, one, other, language).replace('{0}', formatNumber(count, Number.isInteger(count) ? 0 : 2));
 }

@@ -2,6 +2,7 @@
 // changed only through the actions below. Actions never change a record or list in place; they
 // build new ones for what changes and keep the identity of everything else, so change detection
 // (autosave, cloud sync, React selectors) compares identities only.
+import { plural } from './plural';
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { bookDueStandingOrders } from '../household/standing-orders';
 import { placeBooking, withBookings } from './booking-order';
@@ -177,7 +178,6 @@ export function defaultDevice(): DeviceState {
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-const plural = (n: number) => (n > 1 ? 'en' : '');
 
 /** The old record overlaid by the fields; a field given as undefined is removed. */
 function merge<T extends object>(base: T, fields: Fields<T>): T {
@@ -348,7 +348,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
           firstRun: false,
         });
         const n = run.bookings.length;
-        if (n > 0) toast(`${n} Dauerauftrag-Buchung${plural(n)} automatisch erfasst`);
+        if (n > 0) toast(plural(n, '{0} Dauerauftrag-Buchung automatisch erfasst', '{0} Dauerauftrag-Buchungen automatisch erfasst'));
       },
 
       go: (page) => set({ page }),
@@ -414,7 +414,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
           return r.id;
         }
         set((s) => ({ recurring: run.recurring, transactions: withBookings(run.bookings, s.transactions) }));
-        toast(`${n} fällige Buchung${plural(n)} erfasst`);
+        toast(plural(n, '{0} fällige Buchung erfasst', '{0} fällige Buchungen erfasst'));
         return r.id;
       },
       deleteRecurring: (id) => set((s) => ({ recurring: without(s.recurring, (r) => r.id === id) })),

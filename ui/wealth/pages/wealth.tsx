@@ -1,5 +1,6 @@
 // The wealth page: net worth with its composition, ratios, twelve-month development, accounts
 // and the assets and debts recorded by hand.
+import { plural } from '../../core/plural';
 import { useMemo, useState } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { PriceChart } from '../../charts/chart/PriceChart';
@@ -88,7 +89,7 @@ export default function WealthPage() {
             }
             testId="wealth-depot"
           />
-          <FigureBox label="Sachwerte & Vorsorge" value={summary.assets} sub={`${nonDebts} Einträge`} testId="wealth-assets" />
+          <FigureBox label="Sachwerte & Vorsorge" value={summary.assets} sub={plural(nonDebts, '{0} Eintrag', '{0} Einträge')} testId="wealth-assets" />
           <FigureBox
             label="Schulden"
             value={-summary.debts}
