@@ -3,7 +3,9 @@ import { emptyDocument } from '../core/document';
 import type { PersistedDocument } from '../core/types';
 import { account, tx } from '../household/test-support';
 import { listed, manual, option, quote, quotes, tx as ptx } from '../portfolio/test-fixtures';
-import { depotHoldings, rebalanceRows } from './depot';
+import { sampleDocument } from '../core/sample-document';
+import { HOLDINGS_RULES, holdingsValue } from '../portfolio/holdings';
+import { depotHoldings, depotLeftOut, rebalanceRows } from './depot';
 import { percent } from './numbers';
 import { privateHome } from './private-home';
 
@@ -82,6 +84,16 @@ describe('depot', () => {
     expect(d.invested).toBeCloseTo(90, 9);
     expect(d.gain).toBeCloseTo(0.2, 9);
     expect([d.unvalued, d.missingRates]).toEqual([1, []]);
+  });
+
+  it('shows every position of the document: the holdings it values, and the rest listed below them', () => {
+    const { positions } = sampleDocument({ now: new Date('2026-06-15T10:00:00Z'), random: () => 0.5 });
+    const held = depotHoldings(positions, 'CHF', undefined).holdings.map((h) => h.position.id);
+    const leftOut = depotLeftOut(positions);
+    expect([...held, ...leftOut.map((p) => p.id)].sort()).toEqual(positions.map((p) => p.id).sort());
+    expect(leftOut.map((p) => p.type).sort()).toEqual(['Option', 'Private Equity']);
+    // Whatever counts in the private net worth is among the depot's holdings.
+    for (const row of holdingsValue(positions, 'CHF', undefined, HOLDINGS_RULES.netWorthPrivate).rows) expect(held).toContain(row.position.id);
   });
 
   it('has no total gain without an invested amount', () => {
