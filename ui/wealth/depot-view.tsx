@@ -160,7 +160,7 @@ export function PrivateDepot() {
                   <td className="num">
                     <Gain value={h.gain} />
                   </td>
-                  <td className="w-row-tools" style={{ whiteSpace: 'nowrap' }}>
+                  <td className="w-row-tools">
                     <Button small variant="ghost" icon={<Plus size={13} />} onClick={() => open(h.position)}>
                       Erfassen
                     </Button>
