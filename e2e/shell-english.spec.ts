@@ -55,19 +55,22 @@ test('every page of both editions in English shows no German interface text', as
 
   const collect = async (where: string) => {
     await page.waitForTimeout(300);
+    // Parts marked as not to be translated hold the user's names, but also texts the views
+    // translate themselves (dates, summaries): those are read too, with the stricter checks only.
     const texts = await page.evaluate(() => {
-      const out: string[] = [];
-      const skip = (el: Element | null) => !el || el.closest('[translate="no"], script, style, textarea, code, pre') !== null;
+      const out: { text: string; own: boolean }[] = [];
+      const skip = (el: Element | null) => !el || el.closest('script, style, textarea, code, pre') !== null;
+      const own = (el: Element | null) => !!el && el.closest('[translate="no"]') !== null;
       const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
       for (let n = walker.nextNode(); n; n = walker.nextNode()) {
         const t = (n.textContent ?? '').trim();
-        if (t && /[A-Za-zÄÖÜäöüß]/.test(t) && !skip(n.parentElement)) out.push(t);
+        if (t && /[A-Za-zÄÖÜäöüß]/.test(t) && !skip(n.parentElement)) out.push({ text: t, own: own(n.parentElement) });
       }
       for (const el of Array.from(document.body.querySelectorAll('[placeholder], [title], [aria-label]'))) {
         if (skip(el)) continue;
         for (const a of ['placeholder', 'title', 'aria-label']) {
           const v = el.getAttribute(a)?.trim();
-          if (v) out.push(v);
+          if (v) out.push({ text: v, own: own(el) });
         }
       }
       return out;
@@ -82,7 +85,11 @@ test('every page of both editions in English shows no German interface text', as
       if (!found.has(t)) found.set(t, new Set());
       found.get(t)!.add(w);
     };
-    for (const t of texts) if (!userData.has(t) && looksGerman(t)) note(t, where);
+    for (const { text, own } of texts) {
+      // A line of facts ("Aktie · SW · CHF", "Lebensmittel · Privatkonto") is checked part by part.
+      const parts = [text, ...text.split(' · ').map((p) => p.trim())].filter((p) => p !== '' && !userData.has(p));
+      if (parts.some((p) => (own ? germanKeys.has(p) || FALSE_FRIEND.test(p) || GERMAN_DATE.test(p) : looksGerman(p)))) note(text, where);
+    }
     for (const t of drawn) if (!userData.has(t) && (looksGerman(t) || GERMAN_INITIALS.has(t))) note(t, `${where}, drawn on a chart`);
   };
 
