@@ -33,7 +33,10 @@ function labelMargins(layout: FlowLayout, total: number): LabelMargins {
     layout.nodes
       .filter((n) => n.column === column)
       .map((n) => textWidth(nodeLabel(n), 12.5) + 10 + textWidth(formatNumber(n.value, 0), 12.5) + 7 + textWidth(`${shareOf(n, total)}%`, 11.5));
-  return { left: Math.ceil(Math.max(40, ...widths(0)) + LABEL_GAP + 4), right: Math.ceil(Math.max(40, ...widths(2)) + LABEL_GAP + 4) };
+  // The canvas knows neither the diagram's tabular figures nor, before it has loaded, the web font:
+  // a tenth more keeps the longest label clear of the edge.
+  const room = (w: number[]) => Math.ceil(Math.max(40, ...w) * 1.1 + LABEL_GAP + 4);
+  return { left: room(widths(0)), right: room(widths(2)) };
 }
 
 export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; readonly total: number }) {
