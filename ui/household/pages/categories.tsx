@@ -7,7 +7,6 @@ import { useEditor } from '../../core/shell/editor-store';
 import { useAppStore } from '../../core/store';
 import type { Transaction } from '../../core/types';
 import { HouseholdIcon } from '../views/icons';
-import { tr } from '../views/text';
 import '../views/household.css';
 
 function usage(transactions: readonly Transaction[]): Map<string, number> {
