@@ -39,7 +39,7 @@ test('deletions ask first and take exactly what they say', async ({ page }) => {
   // A category goes, its booking stays without one
   await nav(page, 'Kategorien');
   const groceries = page.locator('.hh-list-row', { hasText: 'Lebensmittel' });
-  await expect(groceries).toContainText('1 Buchungen');
+  await expect(groceries.locator('.hh-count')).toHaveText('1 Buchung');
   await groceries.click();
   await editor.getByRole('button', { name: 'Löschen' }).click();
   await expect(question).toContainText('Buchungen bleiben erhalten, verlieren aber diese Kategorie.');

@@ -52,12 +52,15 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await page.getByRole('button', { name: 'Beispiel ansehen' }).click();
   await expect(page.getByTestId('private-home')).toBeVisible();
   const balances = await storedBalances(page);
-  // Depot at cost 26 020, assets 1 360 000, mortgage 780 000.
-  const net = balances.all + 26020 + 1360000 - 780000;
+  // Depot at cost: the francs only, 8 294, since no USDCHF rate was ever fetched and dollars are
+  // never added as francs; assets 1 360 000, mortgage 780 000.
+  const net = balances.all + 8294 + 1360000 - 780000;
 
-  // Start page: the sample depot counted at cost (no quotes while signed out), the mortgage,
-  // six listed positions and the 4800 paid into pillar 3a with a pension fund at 27 %.
-  await expect(page.getByTestId('home-depot')).toContainText('26’020');
+  // Start page: the sample depot's franc positions counted at cost (no quotes while signed out)
+  // with a note on the dollar positions left out, the mortgage, six listed positions and the 4800
+  // paid into pillar 3a with a pension fund at 27 %.
+  await expect(page.getByTestId('home-depot')).toContainText('8’294');
+  await expect(page.getByTestId('home-depot-note')).toHaveText('ohne Positionen in USD: kein Wechselkurs');
   await expect(page.getByTestId('home-debts')).toContainText('780’000');
   await expect(page.getByTestId('home-positions')).toHaveText('6');
   await expect(page.getByTestId('home-3a-open')).toContainText('2’458');
@@ -72,15 +75,15 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await expect(page.getByTestId('wealth-page')).toBeVisible();
   await expect(page.getByTestId('wealth-net')).toHaveText(whole(net));
   await expect(page.getByTestId('wealth-accounts')).toContainText(whole(balances.all));
-  await expect(page.getByTestId('wealth-depot')).toContainText('26’020');
-  await expect(page.getByText('teilweise zum Einstand')).toBeVisible();
+  await expect(page.getByTestId('wealth-depot')).toContainText('8’294');
+  await expect(page.getByText('ohne Positionen in USD: kein Wechselkurs')).toBeVisible();
   await expect(page.getByTestId('wealth-assets')).toContainText('1’360’000');
   await expect(page.getByTestId('wealth-debts')).toContainText('\u2212780’000');
   await expect(page.getByText('davon Hypothek 780’000')).toBeVisible();
   await expect(page.getByTestId('ratio-ltv')).toHaveText('68 %');
   await expect(page.getByTestId('ltv-warning')).toBeVisible();
   // Debts against everything owned: accounts, depot, flat, car and pension fund.
-  await expect(page.getByTestId('ratio-debt')).toHaveText(`${Math.round((780000 / (balances.all + 26020 + 1360000)) * 100)} %`);
+  await expect(page.getByTestId('ratio-debt')).toHaveText(`${Math.round((780000 / (balances.all + 8294 + 1360000)) * 100)} %`);
   await expect(page.getByTestId('ratio-reserve')).toHaveText(/^\d+\.\d Monate$/);
   await expect(page.getByTestId('asset-row')).toHaveCount(4);
   await expect(page.getByTestId('wealth-chart').locator('canvas').first()).toBeVisible();
@@ -148,8 +151,17 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await expect(page.getByTestId('depot-row')).toHaveCount(6);
   await expect(page.locator('[data-symbol="NESN.SW"] [data-figure="qty"]')).toHaveText('40');
   await expect(page.locator('[data-symbol="NESN.SW"] [data-figure="avg"]')).toHaveText('92.63');
+  // The option and the private fund are not valued here but listed below, with a note above.
+  await expect(page.getByTestId('depot-left-out')).toContainText('2 weitere Positionen');
+  await expect(page.getByTestId('depot-other-row')).toHaveCount(2);
+  // Without targets nothing is proposed; one click on a preset sets them.
   await expect(page.getByTestId('rebalancing')).toBeVisible();
+  await expect(page.getByTestId('rb-no-targets')).toBeVisible();
+  await expect(page.getByTestId('rb-action')).toHaveText(Array(6).fill('–'));
   await page.screenshot({ path: `${shots}/wealth-depot.png`, fullPage: true });
+  await page.getByTestId('rb-no-targets').getByRole('button', { name: 'Gleich gewichten' }).click();
+  await expect(page.getByTestId('rb-no-targets')).toHaveCount(0);
+  await expect(page.getByTestId('rebalancing').locator('input[type=number]').first()).toHaveValue('16.6');
 
   // Calculators of the private edition
   await nav(page, 'Rechner');

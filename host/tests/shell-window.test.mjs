@@ -1,15 +1,16 @@
 // Drives the real interface inside the real host window (Xvfb) through WebKitWebDriver: the window
-// controls, the edge zones and drag regions with the real X pointer (xdotool), and the close button
-// sending a change made just before it.
+// controls, the edge zones and drag regions with the real X pointer (xdotool), the close button
+// sending a change made just before it, and a booking confirmed with Enter surviving a kill.
 // Usage: node shell-window.test.mjs HOST-BINARY   (run by shell-window-test.sh)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDriver, newSession } from './webdriver.mjs';
 
 const binary = process.argv[2];
-const dataFile = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop', 'orlan-data.json');
+const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
+const dataFile = join(dataDir, 'orlan-data.json');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function step(name, body) {
@@ -39,15 +40,50 @@ async function call(method, url, body) {
 
 const xdo = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-const driver = await startDriver();
-try {
-  const s = await newSession(driver, binary);
+// Element helpers for one session.
+function elements(driver, s) {
   const url = `${driver.base}/session/${s.id}`;
   const find = async (css) => Object.values(await call('POST', `${url}/element`, { using: 'css selector', value: css }))[0];
-  const click = async (css) => call('POST', `${url}/element/${await find(css)}/click`, {});
-  const type = async (css, text) => call('POST', `${url}/element/${await find(css)}/value`, { text });
-  const has = (css) => s.run(`return document.querySelector(arguments[0]) !== null`, css);
-  const hostPid = readFileSync(`/proc/${driver.process.pid}/task/${driver.process.pid}/children`, 'utf8').trim().split(/\s+/)[0];
+  return {
+    click: async (css) => call('POST', `${url}/element/${await find(css)}/click`, {}),
+    type: async (css, text) => call('POST', `${url}/element/${await find(css)}/value`, { text }),
+    has: (css) => s.run(`return document.querySelector(arguments[0]) !== null`, css),
+  };
+}
+
+// The host of the newest session: WebKitWebDriver's latest child.
+const hostPidOf = (driver) => readFileSync(`/proc/${driver.process.pid}/task/${driver.process.pid}/children`, 'utf8').trim().split(/\s+/).at(-1);
+const ended = (pid) => !existsSync(`/proc/${pid}`) || readFileSync(`/proc/${pid}/stat`, 'utf8').split(' ')[2] === 'Z';
+
+const driver = await startDriver();
+try {
+  await step('a booking confirmed with Enter is in the data file when the host is killed 100 ms later', async () => {
+    const next = await newSession(driver, binary);
+    const ui = elements(driver, next);
+    const pid = hostPidOf(driver);
+    await waitFor('the welcome screen', () => ui.has('.welcome-actions'));
+    await ui.click('.welcome-actions .btn.ghost');
+    await waitFor('the shell', () => ui.has('aside.sidebar'));
+    await next.run(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'n', ctrlKey: true, bubbles: true }))`);
+    await waitFor('the booking editor', () => ui.has('form[data-editor="tx"] .hh-amount-input'));
+    await ui.type('form[data-editor="tx"] input[placeholder="z.B. Migros"]', 'Kiosk vor dem Absturz');
+    await ui.type('form[data-editor="tx"] .hh-amount-input', '17.35\uE007');
+    // Well inside the 300 ms a debounced save would still wait.
+    await sleep(100);
+    process.kill(Number(pid), 'SIGKILL');
+    await waitFor('the host to end', () => ended(pid));
+    const saved = JSON.parse(readFileSync(dataFile, 'utf8'));
+    const booking = saved.transactions.find((t) => t.payee === 'Kiosk vor dem Absturz');
+    assert.ok(booking, 'the confirmed booking was written');
+    assert.equal(booking.amount, 17.35);
+    await next.end();
+    // The runs below start from the welcome screen again.
+    rmSync(dataDir, { recursive: true, force: true });
+  });
+
+  const s = await newSession(driver, binary);
+  const { click, type, has } = elements(driver, s);
+  const hostPid = hostPidOf(driver);
 
   await step('the welcome screen shows the window controls across the whole width', async () => {
     await waitFor('the welcome screen', () => has('.welcome-actions'));
@@ -109,15 +145,13 @@ try {
     await waitFor('the settings page', () => has('[data-testid="user-name"]'));
     await type('[data-testid="user-name"]', 'Zoë');
     await click('.window-buttons .window-button.close');
-    await waitFor(
-      'the host to end',
-      () => !existsSync(`/proc/${hostPid}`) || readFileSync(`/proc/${hostPid}/stat`, 'utf8').split(' ')[2] === 'Z',
-    );
+    await waitFor('the host to end', () => ended(hostPid));
     const saved = JSON.parse(readFileSync(dataFile, 'utf8'));
     assert.equal(saved.settings.userName, 'Zoë');
     assert.equal(saved.accounts.length, 5);
   });
   await s.end();
+
   console.log('shell window test passed');
 } finally {
   driver.process.kill('SIGTERM');

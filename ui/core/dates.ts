@@ -74,3 +74,25 @@ export function addMonthsToMonth(month: MonthText, months: number): MonthText {
 export function localToday(now: Date = new Date()): DateText {
   return toDateText({ year: now.getFullYear(), month: now.getMonth() + 1, day: now.getDate() });
 }
+
+const SWISS_RE = /^(\d{1,2})\.(\d{1,2})\.(\d{2}|\d{4})$/;
+
+/**
+ * A typed date read the Swiss way: "14.12.2026", "1.2.2026" or "14.12.26" (20yy), and a pasted
+ * "2026-12-14". Null unless it is a real calendar day. The system locale plays no part.
+ */
+export function parseSwissDate(text: string): DateText | null {
+  const t = String(text ?? '').trim();
+  if (isDateText(t)) return t;
+  const m = SWISS_RE.exec(t);
+  if (!m) return null;
+  const year = m[3].length === 2 ? 2000 + Number(m[3]) : Number(m[3]);
+  const date = toDateText({ year, month: Number(m[2]), day: Number(m[1]) });
+  return isDateText(date) ? date : null;
+}
+
+/** A date text as the Swiss write it, "14.12.2026"; anything else unchanged. */
+export function swissDate(date: DateText): string {
+  const d = parseDateText(date);
+  return d ? `${pad(d.day)}.${pad(d.month)}.${pad(d.year, 4)}` : date;
+}

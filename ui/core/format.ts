@@ -74,12 +74,14 @@ const isFiniteNumber = (v: number | null | undefined): v is number => typeof v =
 
 /**
  * A Swiss German number with exactly `decimals` decimals. Callers normally pass absolute values and
- * add their own sign; a negative value gets a hyphen-minus, unless it rounds to zero.
+ * add their own sign; a negative value gets the minus sign U+2212 like every figure shown, unless
+ * it rounds to zero. Texts meant to be typed back into a field are written by the entry forms'
+ * own plain-decimal writer, never by these formats.
  */
 export function formatNumber(value: number, decimals = 2): string {
   if (!isFiniteNumber(value)) return DASH;
   const r = roundDecimal(Math.abs(value), decimals);
-  return (value < 0 && !r.zero ? '-' : '') + digitsOf(r, true);
+  return (value < 0 && !r.zero ? MINUS : '') + digitsOf(r, true);
 }
 
 /** "CHF 1’234.50"; "−" in front of a negative amount, "+" when asked for and positive. */
@@ -92,12 +94,12 @@ export function formatAmount(value: number, currency: string, sign = false, deci
   return sign ? `+${body}` : body;
 }
 
-/** A fraction as percent with a hyphen-minus for negative values: "12 %", "+3 %", "-4 %". */
+/** A fraction as percent: "12 %", "+3 %", "−4 %" (U+2212). */
 export function formatPercentOf(fraction: number, decimals = 0, sign = false): string {
   if (!isFiniteNumber(fraction)) return DASH;
   const value = fraction * 100;
   const r = roundDecimal(Math.abs(value), decimals);
-  const prefix = r.zero ? '' : value < 0 ? '-' : sign ? '+' : '';
+  const prefix = r.zero ? '' : value < 0 ? MINUS : sign ? '+' : '';
   return `${prefix}${digitsOf(r, false)} %`;
 }
 
@@ -122,13 +124,13 @@ export function formatQuantity(value: number): string {
   if (!isFiniteNumber(value)) return DASH;
   const r = roundDecimal(Math.abs(value), 6);
   const trimmed: Rounded = { ...r, frac: r.frac.replace(/0+$/, '') };
-  return (value < 0 && !r.zero ? '-' : '') + digitsOf(trimmed, true);
+  return (value < 0 && !r.zero ? MINUS : '') + digitsOf(trimmed, true);
 }
 
 function scaled(value: number, divisor: number, decimals: number, unit: string): string {
   const v = value / divisor;
   const r = roundDecimal(Math.abs(v), decimals);
-  return `${v < 0 && !r.zero ? '-' : ''}${digitsOf(r, false)} ${unit}`;
+  return `${v < 0 && !r.zero ? MINUS : ''}${digitsOf(r, false)} ${unit}`;
 }
 
 /** Large figures such as market capitalisations: "2.50 Mrd.", "1.2 Mio.", "950’000". */
@@ -143,13 +145,22 @@ export function formatLarge(value: number | null | undefined): string {
 
 const DATE_LOCALES = { de, en: enGB, fr, it } as const;
 
+/**
+ * The views write date patterns the German way ("d. MMMM"); the other languages put no point after
+ * the day before a month name ("12 December", "12 décembre", "12 dicembre"). Numeric dates
+ * ("dd.MM.yyyy") are Swiss in every language and stay as they are.
+ */
+function patternFor(pattern: string, language: LanguageCode): string {
+  return language === 'de' ? pattern : pattern.replace(/\bd\. (?=[ML])/g, 'd ');
+}
+
 /** A date (or instant) text in the language's locale; the input unchanged when it is not a date. */
 export function formatDate(date: DateText, pattern = 'd. MMM yyyy', language: LanguageCode = activeLanguage): string {
   if (typeof date !== 'string' || date === '') return date;
   const d = parseISO(date);
   if (!isValid(d)) return date;
   try {
-    return formatWithPattern(d, pattern, { locale: DATE_LOCALES[language] ?? de });
+    return formatWithPattern(d, patternFor(pattern, language), { locale: DATE_LOCALES[language] ?? de });
   } catch {
     return date;
   }

@@ -405,6 +405,32 @@ describe('autosave', () => {
     expect(bridge.saves).toHaveLength(1);
   });
 
+  it('writes a confirmed change at once and keeps the debounce for small changes', async () => {
+    const { s, bridge } = started();
+    await vi.advanceTimersByTimeAsync(300);
+    const account = s().saveAccount({ name: 'Privatkonto' });
+    const booking = { type: 'expense', amount: 12.5, date: TODAY, accountId: account };
+    const confirmed: [string, () => void, (doc: PersistedDocument) => boolean][] = [
+      ['a booking saved', () => s().saveTransaction(booking), (d) => d.transactions.length === 1],
+      ['a booking deleted', () => s().deleteTransaction(s().transactions[0].id), (d) => d.transactions.length === 0],
+      ['an asset saved', () => s().saveAsset({ name: 'Wohnung', kind: 'immobilie', value: 1 }), (d) => d.assets.length === 1],
+      ['a position recorded', () => s().addPositionTx({ symbol: 'A', name: 'A', type: 'ETF', currency: 'CHF' }, { date: TODAY, type: 'buy', quantity: 1, price: 1, fee: 0 }), (d) => d.positions.length === 1],
+      ['a backup imported', () => s().importData(JSON.stringify({ ...emptyDocument(), accounts: [] })), (d) => d.accounts.length === 0],
+    ];
+    for (const [what, act, check] of confirmed) {
+      bridge.saves.length = 0;
+      act();
+      expect(bridge.saves, what).toHaveLength(1); // no timer has run
+      expect(check(JSON.parse(bridge.saves[0])), what).toBe(true);
+    }
+    bridge.saves.length = 0;
+    s().updateSettings({ userName: 'Anna' });
+    s().setNote('2026-03', 'Ferien');
+    expect(bridge.saves).toEqual([]);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(bridge.saves).toHaveLength(1);
+  });
+
   it('saves nothing for a change of page, month, symbol or toasts', async () => {
     const { s, bridge, store } = started();
     await vi.advanceTimersByTimeAsync(300);

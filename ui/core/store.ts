@@ -2,6 +2,7 @@
 // changed only through the actions below. Actions never change a record or list in place; they
 // build new ones for what changes and keep the identity of everything else, so change detection
 // (autosave, cloud sync, React selectors) compares identities only.
+import { plural } from './plural';
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { bookDueStandingOrders } from '../household/standing-orders';
 import { readImportHistory, type ImportRecord } from '../household/statement/records';
@@ -151,12 +152,46 @@ export interface StoreDeps {
 export const TOAST_MS = 3200;
 export const AUTOSAVE_MS = 300;
 
+/**
+ * Actions the user confirms explicitly: an editor saved, a deletion confirmed, a backup or the
+ * sample loaded. They are written at once, not after the debounce, because the program may end
+ * right after the user pressed Enter. Bursts of small changes (typing into settings, tax or
+ * pension fields, notes, ticking the checklist, drawings) keep the debounce.
+ */
+export const CONFIRMED_ACTIONS = [
+  'saveTransaction',
+  'deleteTransaction',
+  'saveAccount',
+  'deleteAccount',
+  'saveCategory',
+  'deleteCategory',
+  'saveRecurring',
+  'deleteRecurring',
+  'addWatchlist',
+  'renameWatchlist',
+  'deleteWatchlist',
+  'addPositionTx',
+  'deletePositionTx',
+  'deletePosition',
+  'addManualPosition',
+  'updatePosition',
+  'saveScript',
+  'deleteScript',
+  'saveAlert',
+  'deleteAlert',
+  'saveAsset',
+  'deleteAsset',
+  'startFresh',
+  'loadDemo',
+  'importData',
+  'reset',
+] as const satisfies readonly (keyof DocumentActions)[];
+
 export function defaultDevice(): DeviceState {
   return { storage: 'local', apiUrl: DEFAULT_API_URL, cloudVersion: 0, dirty: false };
 }
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-const plural = (n: number) => (n > 1 ? 'en' : '');
 
 /** The old record overlaid by the fields; a field given as undefined is removed. */
 function merge<T extends object>(base: T, fields: Fields<T>): T {
@@ -327,7 +362,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
           firstRun: false,
         });
         const n = run.bookings.length;
-        if (n > 0) toast(`${n} Dauerauftrag-Buchung${plural(n)} automatisch erfasst`);
+        if (n > 0) toast(plural(n, '{0} Dauerauftrag-Buchung automatisch erfasst', '{0} Dauerauftrag-Buchungen automatisch erfasst'));
       },
 
       go: (page) => set({ page }),
@@ -409,7 +444,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
           return r.id;
         }
         set((s) => ({ recurring: run.recurring, transactions: withBookings(run.bookings, s.transactions) }));
-        toast(`${n} fällige Buchung${plural(n)} erfasst`);
+        toast(plural(n, '{0} fällige Buchung erfasst', '{0} fällige Buchungen erfasst'));
         return r.id;
       },
       deleteRecurring: (id) => set((s) => ({ recurring: without(s.recurring, (r) => r.id === id) })),
@@ -541,10 +576,11 @@ export function createAppStore(deps: StoreDeps): AppStore {
   let failing = false;
 
   function autosave(): void {
+    const s = store.getState();
+    // Before the document is loaded a pending save stays pending: it runs once the store is ready.
+    if (!s.loaded || s.firstRun) return;
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
-    const s = store.getState();
-    if (!s.loaded || s.firstRun) return;
     const text = dataFileText(s, s.device);
     if (text === lastStarted) return;
     lastStarted = text;
@@ -568,6 +604,17 @@ export function createAppStore(deps: StoreDeps): AppStore {
       },
     );
   }
+
+  const writingAtOnce: Record<string, unknown> = {};
+  for (const name of CONFIRMED_ACTIONS) {
+    const action = store.getState()[name] as (...args: unknown[]) => unknown;
+    writingAtOnce[name] = (...args: unknown[]) => {
+      const result = action(...args);
+      autosave();
+      return result;
+    };
+  }
+  store.setState(writingAtOnce as Partial<AppState>);
 
   store.subscribe((state, prev) => {
     const persisted = persistedKeys.some((k) => state[k] !== prev[k]);

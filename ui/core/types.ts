@@ -233,4 +233,6 @@ export interface DeviceState {
   readonly account?: Readonly<Record<string, unknown>>;
   readonly wrap?: VaultWrap;
   readonly lastSyncAt?: InstantText;
+  /** The last FX rates fetched, by pair symbol (USDCHF.FOREX), for converting while signed out. */
+  readonly fxRates?: Readonly<Record<string, number>>;
 }

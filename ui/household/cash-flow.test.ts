@@ -108,6 +108,19 @@ describe('layoutCashFlow', () => {
     for (const l of layout.links) expect(l.path).toMatch(/^M[\d.,-]+C/);
   });
 
+  it.each([
+    { width: 1000, left: 260, right: 300 },
+    { width: 500, left: 120, right: 330 },
+  ])('leaves the labels their room inside the drawing: $width wide', ({ width, left, right }) => {
+    const layout = layoutCashFlow(cashFlowModel(monthStats(doc, '2024-05')), width, { left, right });
+    if (!layout) throw new Error('no layout');
+    for (const n of layout.nodes) {
+      if (n.column === 0) expect(n.x0).toBeGreaterThanOrEqual(left);
+      if (n.column === 2) expect(n.x1 + right).toBeLessThanOrEqual(layout.width);
+    }
+    expect(layout.width).toBeGreaterThanOrEqual(width);
+  });
+
   it('lets no two ribbons cross at the hub', () => {
     const amounts = [1980, 680, 650, 429, 285, 265, 253, 187];
     const cats = amounts.map((_, i) => ({ id: `c${i}`, name: `K${i}`, kind: 'expense', icon: 'tag' }));
@@ -142,6 +155,8 @@ describe('layoutCashFlow', () => {
     const flow = cashFlowModel(monthStats(doc, '2024-05'));
     const layout = layoutCashFlow(flow, 300);
     expect(Math.max(...(layout?.nodes ?? []).map((n) => n.x1))).toBe(410);
+    // The drawing is wider than the container, so the view scales it down instead of spilling over.
+    expect(layout?.width).toBe(410 + 220);
     expect(diagramHeight({ nodes: Array.from({ length: 9 }, (_, i) => ({ id: `x${i}`, name: '', role: 'expense', column: 2 })) })).toBe(360);
   });
 });

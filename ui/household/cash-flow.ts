@@ -95,6 +95,7 @@ export interface PlacedLink extends FlowLink {
 }
 
 export interface FlowLayout {
+  /** The drawing's width: the container's, or more when the labels need it (the view then scales it down). */
   readonly width: number;
   readonly height: number;
   readonly nodes: readonly PlacedNode[];
@@ -102,6 +103,16 @@ export interface FlowLayout {
 }
 
 export const NODE_WIDTH = 4;
+
+/** Room beside the outer columns for their labels, in the drawing's units. */
+export interface LabelMargins {
+  readonly left: number;
+  readonly right: number;
+}
+
+const DEFAULT_MARGINS: LabelMargins = { left: 170, right: 220 };
+/** The ribbons between the outer columns never get narrower than this. */
+const MIN_FLOW_WIDTH = 240;
 
 export function diagramHeight(flow: Pick<CashFlow, 'nodes'>): number {
   let left = 0;
@@ -116,10 +127,14 @@ export function diagramHeight(flow: Pick<CashFlow, 'nodes'>): number {
 type SNode = SankeyNode<FlowNode, { value: number }>;
 type SLink = SankeyLink<FlowNode, { value: number }>;
 
-/** Places the nodes in their columns; null when there is nothing to draw. */
-export function layoutCashFlow(flow: CashFlow, width = 800): FlowLayout | null {
+/**
+ * Places the nodes in their columns; null when there is nothing to draw. The outer columns keep
+ * `margins` free for their labels, so every label lies inside the drawing's width.
+ */
+export function layoutCashFlow(flow: CashFlow, width = 800, margins: LabelMargins = DEFAULT_MARGINS): FlowLayout | null {
   if (flow.links.length === 0) return null;
   const height = diagramHeight(flow);
+  const right = Math.max(width - margins.right, margins.left + MIN_FLOW_WIDTH);
   // The layout writes its results into the records it is given, so it gets copies.
   const nodes = flow.nodes.map((n) => ({ ...n }));
   const links = flow.links.map((l) => ({ ...l }));
@@ -130,8 +145,8 @@ export function layoutCashFlow(flow: CashFlow, width = 800): FlowLayout | null {
     .nodePadding(18)
     .nodeSort((a, b) => (b.value ?? 0) - (a.value ?? 0))
     .extent([
-      [170, 22],
-      [Math.max(width - 220, 410), height - 6],
+      [margins.left, 22],
+      [right, height - 6],
     ]);
   const graph = layout({ nodes, links } as { nodes: SNode[]; links: SLink[] });
   // Ribbons leave and enter each node in the order of the nodes at their other end, so they do not cross.
@@ -143,7 +158,7 @@ export function layoutCashFlow(flow: CashFlow, width = 800): FlowLayout | null {
   layout.update(graph);
   const path = sankeyLinkHorizontal<FlowNode, { value: number }>();
   return {
-    width,
+    width: Math.max(width, right + margins.right),
     height,
     nodes: graph.nodes.map((n) => ({
       id: n.id,

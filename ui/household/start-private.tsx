@@ -5,7 +5,7 @@ import { formatMonth, currentMonth } from '../core/format';
 import { useAppStore } from '../core/store';
 import { whole } from '../wealth/numbers';
 import { privateHome } from '../wealth/private-home';
-import { CardFigure, NavCard, useNetWorthQuotes } from '../wealth/widgets';
+import { CardFigure, NavCard, ratesNote, useNetWorthQuotes } from '../wealth/widgets';
 
 export default function PrivateHome() {
   const accounts = useAppStore((s) => s.accounts);
@@ -17,14 +17,15 @@ export default function PrivateHome() {
   const taxYears = useAppStore((s) => s.taxYears);
   const settings = useAppStore((s) => s.settings);
   const go = useAppStore((s) => s.go);
-  const quotes = useNetWorthQuotes();
+  const { quotes, known } = useNetWorthQuotes();
   const month = currentMonth();
   const f = useMemo(
-    () => privateHome({ accounts, categories, transactions, positions, assets, pension, taxYears, settings }, month, quotes),
-    [accounts, categories, transactions, positions, assets, pension, taxYears, settings, month, quotes],
+    () => privateHome({ accounts, categories, transactions, positions, assets, pension, taxYears, settings }, month, quotes, known),
+    [accounts, categories, transactions, positions, assets, pension, taxYears, settings, month, quotes, known],
   );
   const currency = settings.currency;
   const year = month.slice(0, 4);
+  const depotNote = ratesNote(f.summary.depotMissingRates, f.summary.depotStaleRates);
   return (
     <div className="w-cards" data-testid="private-home">
       <NavCard eyebrow="Monat" title="Haushalt" sub="Buchungen, Daueraufträge und der Monat als Geldfluss" onOpen={() => go('report')} testId="card-report">
@@ -32,11 +33,11 @@ export default function PrivateHome() {
         <CardFigure label="Alle Konten" value={whole(f.allAccounts)} unit={currency} testId="home-accounts" />
       </NavCard>
       <NavCard eyebrow="Bilanz" title="Vermögen" sub="Konten, Depot, Immobilien, Vorsorge und Schulden auf einen Blick" onOpen={() => go('wealth')} testId="card-wealth">
-        <CardFigure label="Reinvermögen" value={whole(f.summary.net)} unit={currency} tone="gold" testId="home-net" />
+        <CardFigure label="Reinvermögen" value={whole(f.summary.net)} unit={currency} tone="gold" note={depotNote} testId="home-net" />
         <CardFigure label="Schulden" value={whole(f.summary.debts)} unit={currency} testId="home-debts" />
       </NavCard>
       <NavCard eyebrow="Wertschriften" title="Depot" sub="Positionen erfassen und Gewinn oder Verlust in Prozent sehen" onOpen={() => go('portfolio')} testId="card-portfolio">
-        <CardFigure label="Wert" value={whole(f.summary.depot)} unit={currency} testId="home-depot" />
+        <CardFigure label="Wert" value={whole(f.summary.depot)} unit={currency} note={depotNote} testId="home-depot" />
         <CardFigure label="Positionen" value={whole(f.listed)} testId="home-positions" />
       </NavCard>
       <NavCard eyebrow="Säule 3a" title="Steuern & Vorsorge" sub="Säule 3a, PK-Einkauf, Vorsorgelücke und Steuerordner" onOpen={() => go('taxes')} testId="card-taxes">

@@ -1,7 +1,8 @@
 // The dialog that records or edits an asset or a debt.
 import { useEffect, useState } from 'react';
 import { today } from '../core/format';
-import { Button, Field, Modal, Select, TextInput } from '../core/kit';
+import { isDateText } from '../core/dates';
+import { Button, DateField, Field, Modal, Select, TextInput } from '../core/kit';
 import { useAppStore } from '../core/store';
 import type { Asset } from '../core/types';
 import { ASSET_KINDS, isDebtKind } from './assets';
@@ -26,7 +27,8 @@ export function AssetForm({ open, edit, onClose }: { open: boolean; edit?: Asset
     setNote(edit?.note ?? '');
   }, [open, edit]);
 
-  const valid = assetFormValid(name, value);
+  // A blank date means today; a typed text that is no day keeps the form from saving.
+  const valid = assetFormValid(name, value) && (date === '' || isDateText(date));
   const invalidValue = !Number.isFinite(readAssetValue(value)) || readAssetValue(value) < 0;
   const save = () => {
     if (!valid) return;
@@ -84,7 +86,7 @@ export function AssetForm({ open, edit, onClose }: { open: boolean; edit?: Asset
           </Field>
         </div>
         <Field label="Stand per">
-          <TextInput type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+          <DateField value={date} onChange={setDate} />
         </Field>
         <Field label="Notiz">
           <TextInput value={note} placeholder="optional" onChange={(e) => setNote(e.target.value)} />

@@ -1,20 +1,27 @@
 // The private depot: listed securities with value and gain in percent, a quick way to record a
 // buy, and the rebalancing of the holdings towards target weights.
 import { useMemo, useState } from 'react';
-import { Plus, Trash2 } from 'lucide-react';
+import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { quoteFeed } from '../charts/remote-data';
-import { formatPrice, formatQuantity } from '../core/format';
+import { formatAmount, formatPrice, formatQuantity } from '../core/format';
+import { plural } from '../core/plural';
 import { Button, confirmAction, EmptyState, IconButton, PageHeader, Section } from '../core/kit';
 import { useAppStore } from '../core/store';
 import type { Position } from '../core/types';
+import { instrumentTypeLabel } from '../markets/market-format';
+import { MetaLine } from '../markets/widgets/meta-line';
 import { SecuritySearch } from '../markets/widgets/SecuritySearch';
+import { costBasis } from '../portfolio/cost-basis';
+import { ManualPositionForm } from '../portfolio/dialogs/manual-position-form';
 import { PositionTxForm } from '../portfolio/dialogs/position-tx-form';
 import { quotePrice } from '../portfolio/fx';
-import { depotHoldings, rebalanceRows } from './depot';
+import { isOptionPosition } from '../portfolio/position-kinds';
+import { depotHoldings, depotLeftOut, rebalanceRows } from './depot';
 import { netWorthQuoteSymbols } from './net-worth';
 import { percent, whole, DASH } from './numbers';
 import { readTargets } from './rebalancing';
 import { RebalancingView } from './rebalancing-view';
+import { ratesNote, useKnownRates } from './widgets';
 import './wealth.css';
 
 type Instrument = Pick<Position, 'symbol' | 'name' | 'type' | 'currency'>;
@@ -53,7 +60,10 @@ export function PrivateDepot() {
   const listed = useMemo(() => positions.filter((p) => p.option == null && p.manualPrice == null), [positions]);
   const symbols = useMemo(() => (signedIn ? netWorthQuoteSymbols(listed, currency) : []), [listed, currency, signedIn]);
   const feed = quoteFeed(symbols, 60000, 'depot');
-  const depot = useMemo(() => depotHoldings(positions, currency, feed.map), [positions, currency, feed.map]);
+  const known = useKnownRates(feed.map);
+  const depot = useMemo(() => depotHoldings(positions, currency, feed.map, known), [positions, currency, feed.map, known]);
+  const leftOut = useMemo(() => depotLeftOut(positions), [positions]);
+  const [editing, setEditing] = useState<{ open: boolean; position?: Position }>({ open: false });
   const rows = useMemo(() => rebalanceRows(depot), [depot]);
   const targets = useMemo(() => readTargets(settings.portfolioTargets), [settings.portfolioTargets]);
   const [dialog, setDialog] = useState<{ open: boolean; instrument: Instrument; price?: number }>({
@@ -70,16 +80,24 @@ export function PrivateDepot() {
   return (
     <div className="w-page" data-testid="depot-page">
       {signedIn ? (
-        <PageHeader
-          eyebrow="Vermögen · Depot"
-          title={
-            <>
-              <span data-testid="depot-total">{whole(depot.value)}</span>
-              <span className="w-title-currency">{currency}</span>
-            </>
-          }
-          actions={<Gain value={depot.gain} testId="depot-gain" />}
-        />
+        <>
+          <PageHeader
+            eyebrow="Vermögen · Depot"
+            title={
+              <>
+                <span data-testid="depot-total">{whole(depot.value)}</span>
+                <span className="w-title-currency">{currency}</span>
+              </>
+            }
+            actions={<Gain value={depot.gain} testId="depot-gain" />}
+          />
+          {depot.unvalued > 0 && (
+            <div className="w-note" data-testid="depot-unvalued">
+              {ratesNote(depot.missingRates, false) ||
+                plural(depot.unvalued, '{0} Position ohne Kurs ist nicht im Total', '{0} Positionen ohne Kurs sind nicht im Total')}
+            </div>
+          )}
+        </>
       ) : (
         <>
           <PageHeader eyebrow="Vermögen" title="Depot" />
@@ -93,6 +111,15 @@ export function PrivateDepot() {
         />
       </div>
       <Section title="Positionen">
+        {leftOut.length > 0 && (
+          <div className="w-note" data-testid="depot-left-out">
+            {plural(
+              leftOut.length,
+              '{0} weitere Position (Option oder private Anlage) zählt nicht zum Depotwert; Sie finden sie unten unter „Optionen und private Anlagen“.',
+              '{0} weitere Positionen (Optionen und private Anlagen) zählen nicht zum Depotwert; Sie finden sie unten unter „Optionen und private Anlagen“.',
+            )}
+          </div>
+        )}
         {depot.holdings.length === 0 ? (
           <EmptyState
             title="Noch keine Positionen"
@@ -116,8 +143,10 @@ export function PrivateDepot() {
                 <tr key={h.position.id} data-testid="depot-row" data-symbol={h.position.symbol}>
                   <td>
                     <div translate="no">{h.position.name}</div>
-                    <div className="w-asset-sub" translate="no">
-                      {[h.position.symbol, h.position.type, h.position.currency].join(' · ')}
+                    <div className="w-asset-sub">
+                      <MetaLine
+                        parts={[{ text: h.position.symbol, code: true }, { text: instrumentTypeLabel(h.position.type) }, { text: h.position.currency, code: true }]}
+                      />
                     </div>
                   </td>
                   <td className="num" data-figure="qty">
@@ -131,7 +160,7 @@ export function PrivateDepot() {
                   <td className="num">
                     <Gain value={h.gain} />
                   </td>
-                  <td className="w-row-tools" style={{ whiteSpace: 'nowrap' }}>
+                  <td className="w-row-tools">
                     <Button small variant="ghost" icon={<Plus size={13} />} onClick={() => open(h.position)}>
                       Erfassen
                     </Button>
@@ -158,6 +187,45 @@ export function PrivateDepot() {
           </table>
         )}
       </Section>
+      {leftOut.length > 0 && (
+        <Section title="Optionen und private Anlagen">
+          <table className="w-table" data-testid="depot-other">
+            <thead>
+              <tr>
+                <th>TITEL</th>
+                <th>ART</th>
+                <th className="num">EINSTAND</th>
+                <th className="num">BEWERTUNG</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {leftOut.map((p) => (
+                <tr key={p.id} data-testid="depot-other-row" data-symbol={p.symbol}>
+                  <td>
+                    <div translate="no">{p.name}</div>
+                    <div className="w-asset-sub" translate="no">
+                      {p.symbol}
+                    </div>
+                  </td>
+                  <td>{isOptionPosition(p) ? 'Option' : instrumentTypeLabel(p.type)}</td>
+                  <td className="num">{formatAmount(costBasis(p).cost, p.currency)}</td>
+                  <td className="num">{isOptionPosition(p) || p.manualPrice == null ? DASH : formatAmount(p.manualPrice, p.currency)}</td>
+                  <td className="w-row-tools">
+                    <Button small variant="ghost" icon={<Pencil size={13} />} onClick={() => setEditing({ open: true, position: p })}>
+                      Bearbeiten
+                    </Button>
+                    <IconButton label="Position löschen" onClick={() => void remove(p)}>
+                      <Trash2 size={14} />
+                    </IconButton>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <div className="w-note">Optionen und private Anlagen zählen in der Privat-Edition nicht zum Depotwert und nicht zum Reinvermögen.</div>
+        </Section>
+      )}
       {depot.holdings.length > 0 && (
         <Section title="Rebalancing">
           <RebalancingView
@@ -169,6 +237,7 @@ export function PrivateDepot() {
           />
         </Section>
       )}
+      <ManualPositionForm open={editing.open} onClose={() => setEditing((e) => ({ ...e, open: false }))} edit={editing.position} />
       <PositionTxForm open={dialog.open} onClose={() => setDialog((d) => ({ ...d, open: false }))} {...dialog.instrument} price={dialog.price} />
     </div>
   );

@@ -1,7 +1,7 @@
 // The private depot: listed securities with value, invested amount and gain in percent.
 import type { Position } from '../core/types';
 import { costBasis, ZERO_QUANTITY } from '../portfolio/cost-basis';
-import { fxRate, quoteOf, quotePrice, type QuoteSource } from '../portfolio/fx';
+import { currencyList, quoteOf, quotePrice, rateOf, type KnownRates, type QuoteSource } from '../portfolio/fx';
 import { contractMultiplier, isListedPosition } from '../portfolio/position-kinds';
 import type { RebalanceRow } from './rebalancing';
 
@@ -19,20 +19,26 @@ export interface DepotHolding {
 
 export interface Depot {
   readonly holdings: readonly DepotHolding[];
+  /** Sum of the holdings that have a value. */
   readonly value: number;
+  /** Sum of the invested amounts of those same holdings, so that value and invested compare. */
   readonly invested: number;
   readonly gain: number | undefined;
+  /** Holdings without a value (no price or no rate), left out of the totals. */
+  readonly unvalued: number;
+  /** Currencies of holdings without any rate, current or remembered. */
+  readonly missingRates: readonly string[];
 }
 
 const defined = (v: number): number | undefined => (Number.isFinite(v) ? v : undefined);
 
-export function depotHoldings(positions: readonly Position[], currency: string, quotes: QuoteSource | undefined): Depot {
+export function depotHoldings(positions: readonly Position[], currency: string, quotes: QuoteSource | undefined, known?: KnownRates): Depot {
   const holdings: DepotHolding[] = [];
   for (const position of positions) {
     if (!isListedPosition(position)) continue;
     const { qty, cost, avg } = costBasis(position);
     if (Math.abs(qty) <= ZERO_QUANTITY) continue;
-    const rate = fxRate(position.currency, currency, quotes);
+    const rate = rateOf(position.currency, currency, quotes, known)?.rate;
     const price = quotePrice(quoteOf(quotes, position.symbol));
     const value = price !== undefined && rate !== undefined ? defined(qty * price * contractMultiplier(position) * rate) : undefined;
     const invested = rate !== undefined ? defined(cost * rate) : undefined;
@@ -40,9 +46,27 @@ export function depotHoldings(positions: readonly Position[], currency: string, 
     holdings.push({ position, qty, avg, rate, price, value, invested, gain });
   }
   holdings.sort((a, b) => (b.value ?? 0) - (a.value ?? 0));
-  const value = holdings.reduce((s, h) => s + (h.value ?? 0), 0);
-  const invested = holdings.reduce((s, h) => s + (h.invested ?? 0), 0);
-  return { holdings, value, invested, gain: invested !== 0 ? value / invested - 1 : undefined };
+  // A holding without a value must not count with its invested amount alone: that would show
+  // its whole cost as a loss.
+  const valued = holdings.filter((h) => h.value !== undefined && h.invested !== undefined);
+  const value = valued.reduce((s, h) => s + h.value!, 0);
+  const invested = valued.reduce((s, h) => s + h.invested!, 0);
+  return {
+    holdings,
+    value,
+    invested,
+    gain: invested !== 0 ? value / invested - 1 : undefined,
+    unvalued: holdings.length - valued.length,
+    missingRates: currencyList(holdings.filter((h) => h.rate === undefined).map((h) => h.position.currency)),
+  };
+}
+
+/**
+ * The positions the depot does not value: options and private investments. They stay visible
+ * (and editable) in a list of their own below the holdings, so no recorded position disappears.
+ */
+export function depotLeftOut(positions: readonly Position[]): Position[] {
+  return positions.filter((p) => !isListedPosition(p));
 }
 
 /** Crypto assets can be bought in fractions. */

@@ -33,17 +33,20 @@ describe('net worth summary', () => {
   const pe = manual('PE', 2500, [ptx('2025-01-02', 'buy', 2, 2000)]);
   const opt = option({ underlying: 'NVDA.US' }, [ptx('2025-01-02', 'buy', 1, 9)]);
   it.each([
-    // A USD position without a USDCHF rate is counted at its cost as if the rate were 1.
-    { name: 'USD without rate at cost', positions: [usd], q: quotes(quote('AAPL.US', 200)), edition: 'privat', depot: 1505, live: false },
+    // Dollars are never added to francs: without any USDCHF rate the position stays out and is named.
+    { name: 'USD without rate left out', positions: [usd, chf], q: quotes(quote('AAPL.US', 200), quote('NESN.SW', 100)), edition: 'privat', depot: 1000, live: false, missing: ['USD'] },
+    { name: 'USD at the remembered rate', positions: [usd], q: quotes(quote('AAPL.US', 200)), known: { 'USDCHF.FOREX': 0.8 }, edition: 'privat', depot: 1600, live: false },
     { name: 'USD with rate at market', positions: [usd], q: quotes(quote('AAPL.US', 200), quote('USDCHF.FOREX', 0.9)), edition: 'privat', depot: 1800, live: true },
     { name: 'no quotes at all', positions: [chf], q: undefined, edition: 'privat', depot: 900, live: false },
     { name: 'manual position left out in the private edition', positions: [chf, pe], q: quotes(quote('NESN.SW', 100)), edition: 'privat', depot: 1000, live: true },
     { name: 'manual position at its price in the business edition', positions: [chf, pe], q: quotes(quote('NESN.SW', 100)), edition: 'business', depot: 6000, live: true },
     { name: 'options never', positions: [opt, chf], q: quotes(quote('NESN.SW', 100), quote('NVDA.US', 300)), edition: 'business', depot: 1000, live: true },
-  ])('$name', ({ positions, q, edition, depot, live }) => {
-    const s = netWorthSummary({ ...base, positions, edition }, q);
+  ])('$name', ({ positions, q, known, edition, depot, live, missing }) => {
+    const s = netWorthSummary({ ...base, positions, edition }, q, known);
     expect(s.depot).toBeCloseTo(depot, 9);
+    expect(s.net).toBeCloseTo(6500 + depot, 9);
     expect(s.depotLive).toBe(live);
+    expect(s.depotMissingRates).toEqual(missing ?? []);
   });
 
   it('adds assets and subtracts debts by kind; unknown kinds are assets', () => {

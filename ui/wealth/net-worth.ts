@@ -4,7 +4,7 @@ import type { Account, Asset, DateText, MonthText, PersistedDocument, Position, 
 import type { Candle } from '../charts/market-types';
 import { accountBalances, type Balances } from '../household/balances';
 import { lastMonths, monthRange, monthStats } from '../household/month-stats';
-import type { QuoteSource } from '../portfolio/fx';
+import type { KnownRates, QuoteSource } from '../portfolio/fx';
 import { fxPairSymbol } from '../portfolio/fx';
 import { HOLDINGS_RULES, holdingsValue } from '../portfolio/holdings';
 import { isListedPosition } from '../portfolio/position-kinds';
@@ -29,6 +29,10 @@ export interface NetWorthSummary {
   readonly depot: number;
   /** Every counted position was valued at a current price and rate. */
   readonly depotLive: boolean;
+  /** Some position was converted with a remembered rate. */
+  readonly depotStaleRates: boolean;
+  /** Currencies whose positions are left out of `depot` (and `net`) for want of any rate. */
+  readonly depotMissingRates: readonly string[];
   readonly assets: number;
   readonly debts: number;
   readonly net: number;
@@ -47,7 +51,7 @@ export function netWorthQuoteSymbols(positions: readonly Position[], currency: s
   return symbols;
 }
 
-export function netWorthSummary(input: NetWorthInput, quotes?: QuoteSource): NetWorthSummary {
+export function netWorthSummary(input: NetWorthInput, quotes?: QuoteSource, known?: KnownRates): NetWorthSummary {
   const balances = accountBalances(input.accounts, input.transactions);
   const accounts = input.accounts.filter((a) => !a.archived);
   let liquid = 0;
@@ -58,7 +62,7 @@ export function netWorthSummary(input: NetWorthInput, quotes?: QuoteSource): Net
     else liquid += b;
   }
   const rule = input.edition === 'business' ? HOLDINGS_RULES.netWorthBusiness : HOLDINGS_RULES.netWorthPrivate;
-  const holdings = holdingsValue(input.positions, input.currency, quotes, rule);
+  const holdings = holdingsValue(input.positions, input.currency, quotes, rule, known);
   let assets = 0;
   let debts = 0;
   for (const a of input.assets) {
@@ -72,7 +76,9 @@ export function netWorthSummary(input: NetWorthInput, quotes?: QuoteSource): Net
     liquid,
     pensionAcc,
     depot,
-    depotLive: !holdings.partlyAtCost,
+    depotLive: !holdings.partlyAtCost && !holdings.staleRates && holdings.missingRates.length === 0,
+    depotStaleRates: holdings.staleRates,
+    depotMissingRates: holdings.missingRates,
     assets,
     debts,
     net: liquid + pensionAcc + depot + assets - debts,

@@ -3,7 +3,9 @@ import { emptyDocument } from '../core/document';
 import type { PersistedDocument } from '../core/types';
 import { account, tx } from '../household/test-support';
 import { listed, manual, option, quote, quotes, tx as ptx } from '../portfolio/test-fixtures';
-import { depotHoldings, rebalanceRows } from './depot';
+import { sampleDocument } from '../core/sample-document';
+import { HOLDINGS_RULES, holdingsValue } from '../portfolio/holdings';
+import { depotHoldings, depotLeftOut, rebalanceRows } from './depot';
 import { percent } from './numbers';
 import { privateHome } from './private-home';
 
@@ -65,12 +67,33 @@ describe('depot', () => {
     // Without a USDCHF rate there is neither value nor invested amount, but the gain in USD is known.
     expect([usd.value, usd.invested]).toEqual([undefined, undefined]);
     expect(usd.gain).toBeCloseTo(0.2, 12);
+    // The dollar holding has no value, so it stays out of both totals and is counted as unvalued.
+    expect([d.value, d.invested, d.unvalued, d.missingRates]).toEqual([122, 110, 1, ['USD']]);
     expect(d.gain).toBeCloseTo(122 / 110 - 1, 12);
     expect(rebalanceRows(d).map((r) => [r.key, r.value, r.rate])).toEqual([
       ['p-BIG', 110, 1],
       ['p-SMALL', 12, 1],
       ['p-USD', 0, undefined],
     ]);
+  });
+
+  it('values a foreign holding with the remembered rate, and a holding without a price stays out of the gain', () => {
+    const positions = [listed('USD', [ptx('2025-01-02', 'buy', 2, 50)], 'USD'), listed('NOQ', [ptx('2025-01-02', 'buy', 1, 1000)])];
+    const d = depotHoldings(positions, 'CHF', quotes(quote('USD', 60)), { 'USDCHF.FOREX': 0.9 });
+    expect(d.value).toBeCloseTo(108, 9);
+    expect(d.invested).toBeCloseTo(90, 9);
+    expect(d.gain).toBeCloseTo(0.2, 9);
+    expect([d.unvalued, d.missingRates]).toEqual([1, []]);
+  });
+
+  it('shows every position of the document: the holdings it values, and the rest listed below them', () => {
+    const { positions } = sampleDocument({ now: new Date('2026-06-15T10:00:00Z'), random: () => 0.5 });
+    const held = depotHoldings(positions, 'CHF', undefined).holdings.map((h) => h.position.id);
+    const leftOut = depotLeftOut(positions);
+    expect([...held, ...leftOut.map((p) => p.id)].sort()).toEqual(positions.map((p) => p.id).sort());
+    expect(leftOut.map((p) => p.type).sort()).toEqual(['Option', 'Private Equity']);
+    // Whatever counts in the private net worth is among the depot's holdings.
+    for (const row of holdingsValue(positions, 'CHF', undefined, HOLDINGS_RULES.netWorthPrivate).rows) expect(held).toContain(row.position.id);
   });
 
   it('has no total gain without an invested amount', () => {

@@ -1,7 +1,7 @@
 // The figures of the private start page's four cards.
 import type { MonthText, PersistedDocument } from '../core/types';
 import { monthStats } from '../household/month-stats';
-import type { QuoteSource } from '../portfolio/fx';
+import type { KnownRates, QuoteSource } from '../portfolio/fx';
 import { isListedPosition } from '../portfolio/position-kinds';
 import { netWorthSummary, type NetWorthSummary } from './net-worth';
 import { pillar3aFigures, pillar3aPaid, type Pillar3aFigures } from './pension';
@@ -16,7 +16,7 @@ export interface PrivateHome {
 
 type Doc = Pick<PersistedDocument, 'accounts' | 'categories' | 'transactions' | 'positions' | 'assets' | 'pension' | 'taxYears' | 'settings'>;
 
-export function privateHome(doc: Doc, month: MonthText, quotes?: QuoteSource): PrivateHome {
+export function privateHome(doc: Doc, month: MonthText, quotes?: QuoteSource, known?: KnownRates): PrivateHome {
   const summary = netWorthSummary(
     {
       accounts: doc.accounts,
@@ -27,6 +27,7 @@ export function privateHome(doc: Doc, month: MonthText, quotes?: QuoteSource): P
       edition: doc.settings.edition,
     },
     quotes,
+    known,
   );
   let allAccounts = 0;
   for (const a of doc.accounts) if (!a.archived && a.type !== 'pension') allAccounts += summary.balances.get(a.id) ?? 0;

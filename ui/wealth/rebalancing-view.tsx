@@ -15,7 +15,8 @@ export interface RebalancingViewProps {
   readonly readOnly?: boolean;
 }
 
-function TargetInput({ value, onValue }: { value: number; onValue: (v: number) => void }) {
+/** A target field; an empty field means no target for this holding. */
+function TargetInput({ value, label, onValue }: { value: number | undefined; label: string; onValue: (v: number | undefined) => void }) {
   return (
     <input
       className="input"
@@ -23,8 +24,10 @@ function TargetInput({ value, onValue }: { value: number; onValue: (v: number) =
       step={0.5}
       min={0}
       max={100}
-      value={Number.isFinite(value) ? value : 0}
-      onChange={(e) => onValue(readOrZero(e.target.value))}
+      placeholder="–"
+      aria-label={label}
+      value={value !== undefined && Number.isFinite(value) ? value : ''}
+      onChange={(e) => onValue(e.target.value.trim() === '' ? undefined : readOrZero(e.target.value))}
     />
   );
 }
@@ -35,6 +38,16 @@ export function RebalancingView({ rows, cash, currency, targets, onTargets, read
   if (rows.length === 0) return <div className="w-note">Erfassen Sie zuerst Positionen.</div>;
   const r = rebalance(rows, cash, targets, readOrZero(tolerance), readOrZero(flow));
   const t = readOrZero(tolerance) / 100;
+  const presets = (
+    <div className="button-row" style={{ paddingBottom: 4 }}>
+      <Button small variant="ghost" onClick={() => onTargets(equalTargets(rows))}>
+        Gleich gewichten
+      </Button>
+      <Button small variant="ghost" onClick={() => onTargets(currentAsTargets(rows, cash))}>
+        Ist als Ziel
+      </Button>
+    </div>
+  );
   return (
     <div data-testid="rebalancing">
       <div className="w-toolbar">
@@ -44,17 +57,17 @@ export function RebalancingView({ rows, cash, currency, targets, onTargets, read
         <Field label={`Zu- oder Abfluss (${currency})`}>
           <TextInput inputMode="decimal" value={flow} onChange={(e) => setFlow(e.target.value)} data-testid="rb-flow" />
         </Field>
-        {!readOnly && (
-          <div className="button-row" style={{ paddingBottom: 4 }}>
-            <Button small variant="ghost" onClick={() => onTargets(equalTargets(rows))}>
-              Gleich gewichten
-            </Button>
-            <Button small variant="ghost" onClick={() => onTargets(currentAsTargets(rows, cash))}>
-              Ist als Ziel
-            </Button>
-          </div>
-        )}
+        {!readOnly && r.anyTarget && presets}
       </div>
+      {!readOnly && !r.anyTarget && (
+        <div className="w-invite" data-testid="rb-no-targets">
+          <div>
+            <strong>Noch keine Zielgewichte gesetzt.</strong> Tragen Sie unten pro Position ein Ziel ein oder übernehmen Sie gleiche oder die aktuellen Gewichte mit
+            einem Klick. Ohne Ziel schlägt Kestrel nichts vor.
+          </div>
+          {presets}
+        </div>
+      )}
       <table className="w-table">
         <thead>
           <tr>
@@ -78,9 +91,17 @@ export function RebalancingView({ rows, cash, currency, targets, onTargets, read
               </td>
               <td className="num">{percent(l.weight, 1)}</td>
               <td className="num">
-                {readOnly ? percent(l.target, 1) : <TargetInput value={targets[l.row.key] ?? 0} onValue={(v) => onTargets(withTarget(targets, l.row.key, v))} />}
+                {readOnly ? (
+                  percent(l.hasTarget ? l.target : undefined, 1)
+                ) : (
+                  <TargetInput
+                    value={l.hasTarget ? targets[l.row.key] : undefined}
+                    label={`Ziel % ${l.row.name}`}
+                    onValue={(v) => onTargets(withTarget(targets, l.row.key, v))}
+                  />
+                )}
               </td>
-              <td className={`num ${Math.abs(l.deviation) >= t ? 'w-gold' : 'muted'}`}>{percent(l.deviation, 1, true)}</td>
+              <td className={`num ${l.hasTarget && Math.abs(l.deviation) >= t ? 'w-gold' : 'muted'}`}>{l.hasTarget ? percent(l.deviation, 1, true) : DASH}</td>
               <td data-testid="rb-action">
                 {l.units > 0 ? (
                   <span className="w-up">{`Kaufen ${formatQuantity(l.units)}`}</span>

@@ -26,6 +26,18 @@ describe('rebalancing', () => {
     expect(r.lines.map((l) => l.weightAfter)).toEqual([0.5, 0.5]);
   });
 
+  it.each<{ name: string; targets: Record<string, number>; units: number[]; any: boolean }>([
+    { name: 'no targets at all', targets: {}, units: [0, 0], any: false },
+    // A holding added after the targets were set is left alone until it has one; 0 sells it.
+    { name: 'one holding without a target', targets: { a: 50 }, units: [-10, 0], any: true },
+    { name: 'a target of 0 sells everything', targets: { a: 100, b: 0 }, units: [40, -20], any: true },
+  ])('proposes nothing for a holding without a target: $name', ({ targets, units, any }) => {
+    const r = rebalance(two, 0, targets, 2, 0);
+    expect(r.lines.map((l) => l.units)).toEqual(units);
+    expect(r.anyTarget).toBe(any);
+    if (!any) expect([r.buys, r.sells, r.cashAfter]).toEqual([0, 0, 0]);
+  });
+
   it('moves nothing inside a tolerance of 15, but any flow switches the band off', () => {
     expect(rebalance(two, 0, half, 15, 0).lines.map((l) => l.units)).toEqual([0, 0]);
     const withFlow = rebalance(two, 0, half, 15, 1);

@@ -1,5 +1,6 @@
 // Rebalancing: per holding, the units to buy or sell so that the weights reach their targets
-// after an inflow or outflow, leaving holdings inside the tolerance band alone.
+// after an inflow or outflow, leaving holdings inside the tolerance band alone. A holding without a
+// target is left alone too: no target means "not decided", never "sell it all" (a target of 0 does that).
 export interface RebalanceRow {
   readonly key: string;
   readonly name: string;
@@ -18,6 +19,8 @@ export type Targets = Readonly<Record<string, number>>;
 
 export interface RebalanceLine {
   readonly row: RebalanceRow;
+  /** The user has set a target for this holding. */
+  readonly hasTarget: boolean;
   readonly weight: number;
   readonly target: number;
   /** weight − target, as fractions. */
@@ -34,6 +37,8 @@ export interface Rebalance {
   readonly total: number;
   readonly totalAfter: number;
   readonly targetSum: number;
+  /** At least one holding has a target; without any, nothing is proposed. */
+  readonly anyTarget: boolean;
   /** Cash target in percentage points (100 − target sum). */
   readonly cashTarget: number;
   readonly lines: readonly RebalanceLine[];
@@ -57,6 +62,9 @@ function cut(q: number, decimals: number): number {
   return whole / f + 0;
 }
 
+const hasOwnTarget = (targets: Targets, key: string): boolean =>
+  Object.prototype.hasOwnProperty.call(targets, key) && Number.isFinite(targets[key]);
+
 export function rebalance(rows: readonly RebalanceRow[], cash: number, targets: Targets, tolerancePts: number, flow: number): Rebalance {
   const c = finiteOr0(cash);
   const total = rows.reduce((s, r) => s + finiteOr0(r.value), 0) + c;
@@ -67,6 +75,7 @@ export function rebalance(rows: readonly RebalanceRow[], cash: number, targets: 
   let buys = 0;
   let sells = 0;
   const lines = rows.map((row): RebalanceLine => {
+    const hasTarget = hasOwnTarget(targets, row.key);
     const value = finiteOr0(row.value);
     const weight = total !== 0 ? value / total : 0;
     const target = finiteOr0(targets[row.key]) / 100;
@@ -77,17 +86,18 @@ export function rebalance(rows: readonly RebalanceRow[], cash: number, targets: 
     const deviation = weight - target;
     const outside = Math.abs(deviation) >= t;
     let units = unitPrice === null ? 0 : cut(amount / unitPrice, row.fractional ? 4 : 0);
-    if (!outside && f === 0) units = 0;
+    if ((!outside && f === 0) || !hasTarget) units = 0;
     const trade = unitPrice === null ? 0 : units * unitPrice;
     if (trade > 0) buys += trade;
     else sells -= trade;
-    return { row, weight, target, deviation, outside, unitPrice, units, trade, weightAfter: after !== 0 ? (value + trade) / after : 0 };
+    return { row, hasTarget, weight, target, deviation, outside, unitPrice, units, trade, weightAfter: after !== 0 ? (value + trade) / after : 0 };
   });
   const cashAfter = c + f - buys + sells;
   return {
     total,
     totalAfter: after,
     targetSum,
+    anyTarget: rows.some((r) => hasOwnTarget(targets, r.key)),
     cashTarget: 100 - targetSum,
     lines,
     buys,
@@ -99,8 +109,12 @@ export function rebalance(rows: readonly RebalanceRow[], cash: number, targets: 
   };
 }
 
-/** A row's new target, clamped to 0 … 100, with every other target kept. */
-export function withTarget(targets: Targets, key: string, value: number): Record<string, number> {
+/** A row's new target, clamped to 0 … 100, with every other target kept; undefined removes it. */
+export function withTarget(targets: Targets, key: string, value: number | undefined): Record<string, number> {
+  if (value === undefined) {
+    const { [key]: _removed, ...rest } = targets;
+    return rest;
+  }
   const v = Number.isFinite(value) ? Math.min(100, Math.max(0, value)) : 0;
   return { ...targets, [key]: v };
 }

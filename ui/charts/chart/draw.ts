@@ -925,11 +925,14 @@ function paintLegend(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, i: nu
     });
     return;
   }
+  // The initials of open, high, low and close in the interface language, as one table entry so
+  // that no single letter becomes a key the page translator would apply elsewhere.
+  const [o, h, l, c] = translate('O H T S').split(' ');
   const pairs: [string, number][] = [
-    ['O', raw.o[i]],
-    ['H', raw.h[i]],
-    ['T', raw.l[i]],
-    ['S', raw.c[i]],
+    [o ?? 'O', raw.o[i]],
+    [h ?? 'H', raw.h[i]],
+    [l ?? 'T', raw.l[i]],
+    [c ?? 'S', raw.c[i]],
   ];
   for (const [name, v] of pairs) {
     put(name, th.axis);
@@ -937,7 +940,7 @@ function paintLegend(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame, i: nu
   }
   const prev = i > 0 ? raw.c[i - 1] : raw.o[i];
   const ch = prev ? (raw.c[i] / prev - 1) * 100 : 0;
-  const chText = `${ch >= 0 ? '+' : '-'}${Math.abs(ch).toFixed(2)} %`;
+  const chText = `${ch >= 0 ? '+' : '\u2212'}${Math.abs(ch).toFixed(2)} %`;
   const chX = x;
   put(chText, ch >= 0 ? th.up : th.down, 10);
   if (raw.v[i] > 0) {

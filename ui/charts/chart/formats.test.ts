@@ -4,7 +4,7 @@ import { formatAxisChange, formatAxisCompact, formatAxisPrice, formatBarTime, is
 describe('axis number formats', () => {
   it.each([
     [1234.5, '1’235'],
-    [-1500, '-1’500'],
+    [-1500, '\u22121’500'],
     [1000, '1’000'],
     [999.94, '999.9'],
     [100, '100.0'],
@@ -16,7 +16,7 @@ describe('axis number formats', () => {
 
   it.each([
     [2.5e9, '2.5 Mrd'],
-    [-3.4e6, '-3.4 Mio'],
+    [-3.4e6, '\u22123.4 Mio'],
     [1e6, '1.0 Mio'],
     [12_500, '13k'],
     [10_000, '10k'],

@@ -16,6 +16,8 @@ export {
   MonthSwitcher,
 } from './blocks';
 export type { ButtonVariant } from './blocks';
+export { DateField } from './date-field';
+export type { DateFieldProps } from './date-field';
 export { Modal } from './modal';
 export type { ModalProps } from './modal';
 export { askChoice, confirmAction } from './choice';

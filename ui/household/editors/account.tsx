@@ -1,4 +1,5 @@
 // The account form.
+import { pluralForm } from '../../core/plural';
 import { useState, type FormEvent } from 'react';
 import { Button, confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
@@ -44,7 +45,15 @@ export default function AccountEditor({ item, close }: { item?: Partial<Account>
     const count = bookingsOfAccount(useAppStore.getState().transactions, item.id);
     const ok = await confirmAction(
       tr('Konto löschen?'),
-      tr('„{0}“ und {1} zugehörige Buchungen werden endgültig gelöscht. Archivieren behält die Historie.', item.name ?? '', count),
+      tr(
+        pluralForm(
+          count,
+          '„{0}“ und {1} zugehörige Buchung werden endgültig gelöscht. Archivieren behält die Historie.',
+          '„{0}“ und {1} zugehörige Buchungen werden endgültig gelöscht. Archivieren behält die Historie.',
+        ),
+        item.name ?? '',
+        count,
+      ),
     );
     if (!ok) return;
     useAppStore.getState().deleteAccount(item.id);

@@ -2,7 +2,7 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { isDateText } from '../../core/dates';
 import { today } from '../../core/format';
-import { confirmAction, Field, Select, Switch, TextInput } from '../../core/kit';
+import { confirmAction, DateField, Field, Select, Switch, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Frequency, RecurringEntry, TransactionType } from '../../core/types';
 import { frequencies } from '../household-types';
@@ -112,15 +112,15 @@ export default function RecurringEditor({ item, close }: { item?: Partial<Recurr
       {isTransfer && <div className="hh-row">{interval}</div>}
       <div className="hh-row">
         <Field label="Erste Ausführung" hint="Danach jeweils am gleichen Tag">
-          <TextInput type="date" value={startDate} onChange={(e) => setStartDate(e.target.value)} required />
+          <DateField value={startDate} onChange={setStartDate} required />
         </Field>
         {editing && (
           <Field label="Nächste Ausführung">
-            <TextInput type="date" value={nextDate} onChange={(e) => setNextDate(e.target.value)} />
+            <DateField value={nextDate} onChange={setNextDate} />
           </Field>
         )}
         <Field label="Endet am" hint="optional">
-          <TextInput type="date" value={endDate} onChange={(e) => setEndDate(e.target.value)} />
+          <DateField value={endDate} onChange={setEndDate} />
         </Field>
       </div>
       {!isTransfer && (

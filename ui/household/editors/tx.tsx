@@ -2,7 +2,7 @@
 import { useMemo, useState, type FormEvent } from 'react';
 import { isDateText } from '../../core/dates';
 import { today } from '../../core/format';
-import { confirmAction, Field, TextInput } from '../../core/kit';
+import { confirmAction, DateField, Field, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Transaction, TransactionType } from '../../core/types';
 import { defaultBookingDate, readAmount, toCents } from '../forms';
@@ -63,7 +63,7 @@ export default function TxEditor({ item, close }: { item?: Partial<Transaction>;
 
   const dateField = (
     <Field label="Datum">
-      <TextInput type="date" value={date} onChange={(e) => setDate(e.target.value)} required />
+      <DateField value={date} onChange={setDate} required />
     </Field>
   );
 

@@ -1,4 +1,5 @@
 // The accounts with their balances and the change since the end of last month.
+import { plural } from '../../core/plural';
 import { useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
 import { formatNumber, currentMonth } from '../../core/format';
@@ -81,7 +82,7 @@ export default function AccountsPage() {
           }
         />
       ) : (
-        <Section title={tr('{0} Konten', listed.length)} right={<span className="muted hh-note">Veränderung seit Ende Vormonat</span>}>
+        <Section title={plural(listed.length, '{0} Konto', '{0} Konten')} right={<span className="muted hh-note">Veränderung seit Ende Vormonat</span>}>
           <div className="hh-list">
             {listed.map((a) => {
               const info = accountTypeInfo(a.type);

@@ -1,4 +1,5 @@
 // The categories of expenses and incomes, with how often each is used.
+import { plural } from '../../core/plural';
 import { useMemo } from 'react';
 import { Plus } from 'lucide-react';
 import { PageHeader } from '../../core/kit';
@@ -6,7 +7,6 @@ import { useEditor } from '../../core/shell/editor-store';
 import { useAppStore } from '../../core/store';
 import type { Transaction } from '../../core/types';
 import { HouseholdIcon } from '../views/icons';
-import { tr } from '../views/text';
 import '../views/household.css';
 
 function usage(transactions: readonly Transaction[]): Map<string, number> {
@@ -48,7 +48,7 @@ export default function CategoriesPage() {
                           {c.name}
                         </span>
                       </span>
-                      <span className="muted hh-count">{n > 0 ? tr('{0} Buchungen', n) : ''}</span>
+                      <span className="muted hh-count">{n > 0 ? plural(n, '{0} Buchung', '{0} Buchungen') : ''}</span>
                     </button>
                   );
                 })}

@@ -1,4 +1,5 @@
 // The bookings of the shown month with type filter, search and CSV export.
+import { pluralForm } from '../../core/plural';
 import { useDeferredValue, useMemo, useState } from 'react';
 import { Plus, Repeat } from 'lucide-react';
 import { hostBridge } from '../../core/bridge';
@@ -131,7 +132,7 @@ export default function TransactionsPage() {
       </div>
       {shown.length > 0 && (
         <p className="hh-summary" translate="no">
-          {shown.length} {translate('Buchungen · Einnahmen')} <span className="num">{formatAmount(sums.income, currency)}</span>{' '}
+          {shown.length} {translate(pluralForm(shown.length, 'Buchung · Einnahmen', 'Buchungen · Einnahmen'))} <span className="num">{formatAmount(sums.income, currency)}</span>{' '}
           {translate('· Ausgaben')} <span className="num">{formatAmount(sums.expense, currency)}</span>
         </p>
       )}

@@ -1,7 +1,7 @@
 // The cash-flow diagram: money from the left column flows through the hub to the right column.
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { formatNumber } from '../../core/format';
-import { layoutCashFlow, linkPaint, nodeColor, type CashFlow, type PlacedNode } from '../cash-flow';
+import { layoutCashFlow, linkPaint, nodeColor, type CashFlow, type FlowLayout, type LabelMargins, type PlacedNode } from '../cash-flow';
 import { tr } from './text';
 
 /** Names the engine gives fixed nodes; category and account names are the user's own. */
@@ -10,6 +10,33 @@ function nodeLabel(n: PlacedNode): string {
   if (n.id === 'in-__none' || n.id === 'ex-__none') return tr(n.name);
   if (n.id.startsWith('wd-')) return tr('Aus {0}', n.name.slice('Aus '.length));
   return n.name;
+}
+
+/** Space between an outer node and its label. */
+const LABEL_GAP = 14;
+
+let measuring: CanvasRenderingContext2D | null | undefined;
+
+/** The drawn width of a text in the diagram's font; an estimate where no canvas is at hand. */
+function textWidth(text: string, size: number, weight = 400): number {
+  if (measuring === undefined) measuring = typeof document !== 'undefined' ? document.createElement('canvas').getContext('2d') : null;
+  if (!measuring) return text.length * size * 0.62;
+  measuring.font = `${weight} ${size}px "Inter Variable", Inter, system-ui, sans-serif`;
+  return measuring.measureText(text).width;
+}
+
+const shareOf = (n: PlacedNode, total: number) => (total > 0 ? Math.round((n.value / total) * 100) : 0);
+
+/** The room the longest label of each outer column needs: name, value and share as drawn below. */
+function labelMargins(layout: FlowLayout, total: number): LabelMargins {
+  const widths = (column: number) =>
+    layout.nodes
+      .filter((n) => n.column === column)
+      .map((n) => textWidth(nodeLabel(n), 12.5) + 10 + textWidth(formatNumber(n.value, 0), 12.5) + 7 + textWidth(`${shareOf(n, total)}%`, 11.5));
+  // The canvas knows neither the diagram's tabular figures nor, before it has loaded, the web font:
+  // a tenth more keeps the longest label clear of the edge.
+  const room = (w: number[]) => Math.ceil(Math.max(40, ...w) * 1.1 + LABEL_GAP + 4);
+  return { left: room(widths(0)), right: room(widths(2)) };
 }
 
 export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; readonly total: number }) {
@@ -30,7 +57,11 @@ export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; read
     return () => ro.disconnect();
   }, []);
 
-  const layout = useMemo(() => layoutCashFlow(flow, width), [flow, width]);
+  const layout = useMemo(() => {
+    // A first pass gives the node values; the second leaves the labels exactly the room they need.
+    const first = layoutCashFlow(flow, width);
+    return first && layoutCashFlow(flow, width, labelMargins(first, total));
+  }, [flow, width, total]);
   const neighbours = useMemo(() => {
     if (!hover || !layout) return null;
     const set = new Set([hover]);
@@ -44,7 +75,12 @@ export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; read
   return (
     <div ref={box} className="hh-sankey" translate="no">
       {layout && (
-        <svg width={layout.width} height={layout.height} role="img" aria-label={tr('Sankey-Diagramm des Geldflusses')}>
+        <svg
+          viewBox={`0 0 ${layout.width} ${layout.height}`}
+          width="100%"
+          role="img"
+          aria-label={tr('Sankey-Diagramm des Geldflusses')}
+        >
           <g fill="none">
             {layout.links.map((l) => {
               const paint = linkPaint(l);
@@ -66,7 +102,7 @@ export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; read
             const h = Math.max(1.5, n.y1 - n.y0);
             const cy = (n.y0 + n.y1) / 2;
             const dim = neighbours && !neighbours.has(n.id);
-            const share = total > 0 ? Math.round((n.value / total) * 100) : 0;
+            const share = shareOf(n, total);
             return (
               <g
                 key={n.id}
@@ -105,7 +141,7 @@ export function CashFlowDiagram({ flow, total }: { readonly flow: CashFlow; read
                     <tspan className="hh-sankey-value" dx={10} fill="#8f8d88">
                       {formatNumber(n.value, 0)}
                     </tspan>
-                    <tspan className="hh-sankey-share" dx={7} fill="#6f6d68" fontSize={11.5}>
+                    <tspan className="hh-sankey-share" dx={7} fill="#8f8d88" fontSize={11.5}>
                       {share}%
                     </tspan>
                   </text>

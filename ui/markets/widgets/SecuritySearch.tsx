@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { marketApi, type SearchResult } from '../../charts/market-data';
 import { instrumentTypeLabel } from '../market-format';
+import { MetaLine } from './meta-line';
 import './widgets.css';
 
 export interface SecuritySearchProps {
@@ -154,7 +155,7 @@ export function SecuritySearch({
                 {r.name}
               </span>
               <span className="meta">
-                {[instrumentTypeLabel(r.type), r.exchange, r.currency].filter((p) => p).join(' · ')}
+                <MetaLine parts={[{ text: instrumentTypeLabel(r.type) }, { text: r.exchange, code: true }, { text: r.currency, code: true }]} />
               </span>
             </div>
           ))}

@@ -4,3 +4,5 @@ export { QuoteChange, SignedPercent } from './changes';
 export { MarketDataSignInPrompt, DemoDataBadge } from './badges';
 export { NewsList } from './NewsList';
 export { FigureTile, LabelValueRow, ProportionBar, ColumnHeaderRow, MutedNote, NavigationCard, proportionOf } from './layout';
+export { MetaLine } from './meta-line';
+export type { MetaPart } from './meta-line';

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { formatDate, today } from '../../core/format';
 import { newId } from '../../core/ids';
-import { Button, Field, Modal, Select, Tabs, TextInput } from '../../core/kit';
+import { Button, DateField, Field, Modal, Select, Tabs, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Position } from '../../core/types';
 import { SecuritySearch } from '../../markets/widgets/SecuritySearch';
@@ -143,7 +143,7 @@ function ManualDialog({ open, onClose, edit }: ManualPositionFormProps) {
               <TextInput inputMode="decimal" value={strike} onChange={(e) => setStrike(e.target.value)} />
             </Field>
             <Field label="Verfall">
-              <TextInput type="date" value={expiry} onChange={(e) => setExpiry(e.target.value)} />
+              <DateField value={expiry} onChange={setExpiry} />
             </Field>
             <Field label="Kontrakte" hint="Negativ = geschrieben">
               <TextInput inputMode="decimal" value={contracts} readOnly={!!edit} onChange={(e) => setContracts(e.target.value)} />
@@ -183,7 +183,7 @@ function ManualDialog({ open, onClose, edit }: ManualPositionFormProps) {
               </Select>
             </Field>
             <Field label="Datum">
-              <TextInput type="date" value={date} readOnly={!!edit} onChange={(e) => setDate(e.target.value)} />
+              <DateField value={date} readOnly={!!edit} onChange={setDate} />
             </Field>
             <Field label="Investiert">
               <TextInput inputMode="decimal" value={invested} readOnly={!!edit} onChange={(e) => setInvested(e.target.value)} />

@@ -1,7 +1,7 @@
 // Records a buy or a sell of a listed instrument. Only records: no order goes anywhere.
 import { useState } from 'react';
 import { today } from '../../core/format';
-import { Button, Field, Modal, Tabs, TextInput } from '../../core/kit';
+import { Button, DateField, Field, Modal, Tabs, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import type { Position, PositionTx } from '../../core/types';
 import { priceFieldText, txEntryFromForm, type TxSide } from '../entry-forms';
@@ -77,7 +77,7 @@ function TxDialog({ open, onClose, symbol, name, type, currency, price, onSave }
         />
         <div className="pf-grid">
           <Field label="Datum">
-            <TextInput type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+            <DateField value={date} onChange={setDate} />
           </Field>
           <Field label="Anzahl">
             <TextInput inputMode="decimal" placeholder="0" autoFocus value={quantity} onChange={(e) => setQuantity(e.target.value)} />

@@ -1,5 +1,6 @@
 // Taxes and pension: the three pillars, pillar 3a and the pension-fund buy-in, and the yearly
 // tax return with its checklist, figures, securities list and notes.
+import { pluralForm } from '../../core/plural';
 import { useMemo, useState } from 'react';
 import { Check } from 'lucide-react';
 import { hostBridge } from '../../core/bridge';
@@ -94,7 +95,14 @@ function PillarsTab() {
           <div className="muted" data-testid="pension-years">
             {p.years === null || p.capital === null
               ? 'Jahrgang eingeben für die Projektion.'
-              : `Noch ${p.years} Jahre bis zur Pensionierung. 3a-Guthaben dann rund ${whole(p.capital)} ${currency}.`}
+              : pluralForm(
+                  p.years,
+                  'Noch {0} Jahr bis zur Pensionierung. 3a-Guthaben dann rund {1} {2}.',
+                  'Noch {0} Jahre bis zur Pensionierung. 3a-Guthaben dann rund {1} {2}.',
+                )
+                  .replace('{0}', String(p.years))
+                  .replace('{1}', whole(p.capital))
+                  .replace('{2}', currency)}
           </div>
         </div>
         <div className="w-note">

@@ -1,5 +1,6 @@
 // The wealth page: net worth with its composition, ratios, twelve-month development, accounts
 // and the assets and debts recorded by hand.
+import { plural } from '../../core/plural';
 import { useMemo, useState } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { PriceChart } from '../../charts/chart/PriceChart';
@@ -11,7 +12,7 @@ import { AssetForm } from '../asset-form';
 import { assetKindLabel, isDebtKind } from '../assets';
 import { averageMonthlyExpense, netWorthSeries, netWorthSummary, sortedAssets, wealthRatios } from '../net-worth';
 import { percent, whole } from '../numbers';
-import { LabelValueRow, ProportionBar, useNetWorthQuotes } from '../widgets';
+import { LabelValueRow, ProportionBar, ratesNote, useNetWorthQuotes } from '../widgets';
 
 const NO_INDICATORS: readonly never[] = [];
 
@@ -39,13 +40,13 @@ export default function WealthPage() {
   const edition = useAppStore((s) => s.settings.edition);
   const go = useAppStore((s) => s.go);
   const deleteAsset = useAppStore((s) => s.deleteAsset);
-  const quotes = useNetWorthQuotes();
+  const { quotes, known } = useNetWorthQuotes();
   const [form, setForm] = useState<{ open: boolean; edit?: Asset }>({ open: false });
   const month = currentMonth();
 
   const summary = useMemo(
-    () => netWorthSummary({ accounts, transactions, positions, assets, currency, edition }, quotes),
-    [accounts, transactions, positions, assets, currency, edition, quotes],
+    () => netWorthSummary({ accounts, transactions, positions, assets, currency, edition }, quotes, known),
+    [accounts, transactions, positions, assets, currency, edition, quotes, known],
   );
   const series = useMemo(() => netWorthSeries({ accounts, transactions }, summary, month), [accounts, transactions, summary, month]);
   const ratios = useMemo(
@@ -81,10 +82,14 @@ export default function WealthPage() {
           <FigureBox
             label="Wertschriften"
             value={summary.depot}
-            sub={positions.length === 0 ? 'keine Positionen' : summary.depotLive ? 'zu aktuellen Kursen' : 'teilweise zum Einstand'}
+            sub={
+              positions.length === 0
+                ? 'keine Positionen'
+                : ratesNote(summary.depotMissingRates, summary.depotStaleRates) || (summary.depotLive ? 'zu aktuellen Kursen' : 'teilweise zum Einstand')
+            }
             testId="wealth-depot"
           />
-          <FigureBox label="Sachwerte & Vorsorge" value={summary.assets} sub={`${nonDebts} Einträge`} testId="wealth-assets" />
+          <FigureBox label="Sachwerte & Vorsorge" value={summary.assets} sub={plural(nonDebts, '{0} Eintrag', '{0} Einträge')} testId="wealth-assets" />
           <FigureBox
             label="Schulden"
             value={-summary.debts}
