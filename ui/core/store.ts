@@ -161,6 +161,8 @@ export const AUTOSAVE_MS = 300;
 export const CONFIRMED_ACTIONS = [
   'saveTransaction',
   'deleteTransaction',
+  'importStatement',
+  'deleteImport',
   'saveAccount',
   'deleteAccount',
   'saveCategory',

@@ -5,6 +5,7 @@ import { useMemo, useRef, useState } from 'react';
 import { Button, confirmAction, Field, Modal, Select } from '../../core/kit';
 import { formatDate, formatNumber } from '../../core/format';
 import { translate } from '../../core/i18n';
+import { pluralForm } from '../../core/plural';
 import { newId } from '../../core/ids';
 import { useAppStore } from '../../core/store';
 import type { Transaction } from '../../core/types';
@@ -145,7 +146,7 @@ function ImportDialog({ onClose, accountId: initialAccount }: { onClose: () => v
         ...(csv ? { importFormats: { ...formats, [accountId]: csv } } : {}),
       },
     });
-    useAppStore.getState().toast(tr(added === 1 ? '{0} Buchung importiert' : '{0} Buchungen importiert', added));
+    useAppStore.getState().toast(tr(pluralForm(added, '{0} Buchung importiert', '{0} Buchungen importiert'), added));
     onClose();
   };
 
@@ -173,7 +174,7 @@ function ImportDialog({ onClose, accountId: initialAccount }: { onClose: () => v
           </Button>
           {statement && (
             <Button variant="primary" disabled={count === 0 || !accountId} onClick={confirm}>
-              {tr(count === 1 ? '{0} Buchung importieren' : '{0} Buchungen importieren', count)}
+              {tr(pluralForm(count, '{0} Buchung importieren', '{0} Buchungen importieren'), count)}
             </Button>
           )}
         </>
@@ -239,7 +240,7 @@ function ImportDialog({ onClose, accountId: initialAccount }: { onClose: () => v
                 <span>{formatDate(h.at.slice(0, 10))}</span>
                 <span translate="no">{h.fileName}</span>
                 <span translate="no">{accountName(h.accountId)}</span>
-                <span className="num">{tr(h.count === 1 ? '{0} Buchung' : '{0} Buchungen', h.count)}</span>
+                <span className="num">{tr(pluralForm(h.count, '{0} Buchung', '{0} Buchungen'), h.count)}</span>
                 <Button small variant="ghost" onClick={() => void undo(h.id, h.fileName, h.count)}>
                   Import löschen
                 </Button>
