@@ -1,0 +1,56 @@
+// Every market and research page of the business edition opens with figures from the service.
+import { expect, test } from '@playwright/test';
+import { MarketsPages } from './pages/markets';
+
+test('signed in, every market and research page opens with content and no errors', async ({ page, request }) => {
+  const markets = new MarketsPages(page);
+  const errors = markets.watchConsole();
+  await markets.openSignedIn(request);
+  const { shell, content } = markets;
+
+  const checks: [string, () => Promise<void>][] = [
+    ['markets', async () => {
+      await expect(markets.row('SSMI.INDX')).toContainText('SMI');
+      await expect(content.getByTestId('heatmap').locator('.mk-tile').first()).toBeVisible();
+      await expect(content.locator('[data-card="fx"]')).toContainText('EUR/CHF');
+    }],
+    ['watchlists', async () => {
+      await expect(content.getByRole('tab').first()).toBeVisible();
+      await expect(content.getByText('Diese Liste ist leer. Fügen Sie oben einen Titel hinzu.').or(content.getByTestId('watchlist-table'))).toBeVisible();
+    }],
+    ['screener', async () => {
+      await expect(content.getByText(/\d+ Treffer/)).toBeVisible();
+    }],
+    ['commodities', async () => {
+      await expect(markets.row('XAUUSD.FOREX').first()).toBeVisible();
+      await expect(content.locator('.figure-tile').first().locator('.value')).toHaveText(/\d/);
+    }],
+    ['fx', async () => {
+      await expect(content.getByTestId('cross-rates')).toContainText('JPY');
+      await expect(content.getByTestId('converter-result')).toHaveText(/\d.* EUR/);
+      await expect(content.getByTestId('country-rates')).toContainText('Schweiz');
+    }],
+    ['crypto', async () => {
+      await expect(markets.row('BTC-USD.CC')).toContainText('Bitcoin');
+      await expect(content.locator('canvas').first()).toBeVisible();
+    }],
+    ['world', async () => {
+      await expect(content.locator('canvas').first()).toBeVisible();
+      await expect(content.getByText(/Höchste Werte/)).toBeVisible();
+    }],
+    ['calendar', async () => {
+      await expect(content.getByRole('tab', { name: 'Unternehmenszahlen' })).toBeVisible();
+      await expect(content.getByText('Lade Termine …')).toHaveCount(0);
+    }],
+    ['news', async () => {
+      await content.getByRole('tab', { name: 'Märkte' }).click();
+      await expect(content.locator('.news-row').first()).toBeVisible();
+    }],
+  ];
+  for (const [key, check] of checks) {
+    await shell.go(key);
+    await expect(content.locator('[data-placeholder]')).toHaveCount(0);
+    await check();
+  }
+  expect(errors).toEqual([]);
+});
