@@ -25,9 +25,7 @@ export default function CalendarPage() {
           <Button small variant="ghost" onClick={() => setStart(addDays(start, -14))}>
             Frühere Wochen
           </Button>
-          <span data-testid="calendar-window">
-            {formatDate(start, 'd. MMM')} – {formatDate(end, 'd. MMM yyyy')}
-          </span>
+          <span data-testid="calendar-window">{`${formatDate(start, 'd. MMM')} – ${formatDate(end, 'd. MMM yyyy')}`}</span>
           <Button small variant="ghost" onClick={() => setStart(addDays(start, 14))}>
             Spätere Wochen
           </Button>

@@ -82,9 +82,7 @@ function Sectors() {
               >
                 <span className="sector">{sectorLabel(t.sector)}</span>
                 <span className="change">{changeText(t.change)}</span>
-                <span className="meta">
-                  {t.rising} von {t.count} im Plus · {formatLarge(t.weight)}
-                </span>
+                <span className="meta">{`${t.rising} von ${t.count} im Plus · ${formatLarge(t.weight)}`}</span>
               </button>
             ))}
           </div>

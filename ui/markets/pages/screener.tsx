@@ -312,7 +312,7 @@ function ScreenerLine({
             <>
               {' · '}
               <button type="button" className="mk-link" onClick={onAdd}>
-                Zu „{listName}“ hinzufügen
+                {`Zu „${listName}“ hinzufügen`}
               </button>
             </>
           )}
@@ -344,8 +344,9 @@ function ScreenerDetail({ symbol }: { readonly symbol: string }) {
         <p>{description ? description.slice(0, 260) : '…'}</p>
         {typeof ratings?.targetPrice === 'number' && (
           <p className="mk-sub">
-            Kursziel der Analysten {formatPrice(ratings.targetPrice)} · {(ratings.strongBuy ?? 0) + (ratings.buy ?? 0)} Kaufen, {ratings.hold ?? 0} Halten,{' '}
-            {(ratings.sell ?? 0) + (ratings.strongSell ?? 0)} Verkaufen
+            {`Kursziel der Analysten ${formatPrice(ratings.targetPrice)} · ${(ratings.strongBuy ?? 0) + (ratings.buy ?? 0)} Kaufen, ${ratings.hold ?? 0} Halten, ${
+              (ratings.sell ?? 0) + (ratings.strongSell ?? 0)
+            } Verkaufen`}
           </p>
         )}
         <div className="mk-tabs-row">

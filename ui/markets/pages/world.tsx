@@ -295,7 +295,7 @@ function CountryPanel({
     <div data-testid="country-panel">
       <div className="eyebrow gold">{[regionLabel(c.region), regionLabel(c.income)].filter(Boolean).join(' · ')}</div>
       <h2>{nameOf(c.iso3, c.name)}</h2>
-      <div className="mk-sub">Hauptstadt {c.capital || '\u2013'}</div>
+      <div className="mk-sub">{`Hauptstadt ${c.capital || '\u2013'}`}</div>
       <div className="mk-country-tiles">
         {indicators.map((i) => {
           const v = latest(i.key);
