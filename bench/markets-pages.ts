@@ -3,7 +3,7 @@
 // map's redraw after a change of indicator (goal 50 ms); the globe's frame rate while dragged
 // (goal 60 frames per second). Prints the median and worst wall time and the renderer's processor time.
 import { chromium, request, type Page } from '@playwright/test';
-import { registerThroughService } from '../e2e/pages/service-session';
+import { registerThroughService, storeSession } from '../e2e/pages/service-session';
 import { firstPaint, median, report, timed, type Sample } from './page-timing';
 
 const port = Number(process.env.KESTREL_PREVIEW_PORT ?? 47820);
@@ -25,12 +25,7 @@ async function signIn(page: Page): Promise<void> {
   const api = await request.newContext();
   const session = await registerThroughService(api, 'bench');
   await api.dispose();
-  await page.evaluate(({ token, user }) => {
-    const data = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as { device?: Record<string, unknown> };
-    data.device = { ...(data.device ?? {}), account: user };
-    localStorage.setItem('orlan-data', JSON.stringify(data));
-    localStorage.setItem('orlan-secret-session-token', token);
-  }, session);
+  await storeSession(page, session);
   await page.reload();
   await page.locator('.sidebar [data-page="markets"]').waitFor();
 }
