@@ -3,6 +3,7 @@ import { expect, test } from '@playwright/test';
 import { MarketsPages } from './pages/markets';
 
 test('signed in, every market and research page opens with content and no errors', async ({ page, request }) => {
+  test.setTimeout(180_000); // nine pages, each loading histories from the service
   const markets = new MarketsPages(page);
   const errors = markets.watchConsole();
   await markets.openSignedIn(request);
