@@ -46,7 +46,7 @@ test('the sector heat map and the world map match their references', async ({ pa
   const heatmap = content.getByTestId('heatmap');
   await expect(heatmap.locator('.mk-tile')).toHaveCount(7);
   await expect(heatmap.locator('.mk-tile').first()).toContainText('Technologie');
-  await expect(content.getByText('Sektoren heute · 7 von 12 Aktien im Plus')).toBeVisible();
+  await expect(content.getByText('Sektoren heute · 6 von 12 Aktien im Plus')).toBeVisible();
   await expect(heatmap).toHaveScreenshot('heatmap.png', { maxDiffPixelRatio: 0.01 });
 
   await shell.go('world');
