@@ -40,8 +40,10 @@ test('signed in, every market and research page opens with content and no errors
       await expect(content.getByText(/Höchste Werte/)).toBeVisible();
     }],
     ['calendar', async () => {
-      await expect(content.getByRole('tab', { name: 'Unternehmenszahlen' })).toBeVisible();
+      await expect(content.getByRole('tab', { name: 'Unternehmenszahlen' })).toHaveAttribute('aria-selected', 'true');
       await expect(content.getByText('Lade Termine …')).toHaveCount(0);
+      await content.getByRole('tab', { name: 'Wirtschaftsdaten' }).click();
+      await expect(content.getByTestId('economic-table')).toContainText('USA');
     }],
     ['news', async () => {
       await content.getByRole('tab', { name: 'Märkte' }).click();
@@ -53,5 +55,12 @@ test('signed in, every market and research page opens with content and no errors
     await expect(content.locator('[data-placeholder]')).toHaveCount(0);
     await check();
   }
+
+  // The business start page shows the strip and leads to the pages by its cards.
+  await shell.go('start');
+  await expect(content.getByTestId('market-strip')).toContainText('SMI');
+  await expect(content.getByTestId('market-strip').locator('.price').first()).toHaveText(/\d/);
+  await content.locator('.navigation-card').filter({ hasText: 'Weltmärkte' }).click();
+  await expect(content).toHaveAttribute('data-page', 'markets');
   expect(errors).toEqual([]);
 });

@@ -228,7 +228,7 @@ function ResultTable({
     toast(`Zu „${firstList.name}“ hinzugefügt`);
   };
   return (
-    <table className="mk-table" data-testid="screener-table">
+    <table className="mk-table mk-screener" data-testid="screener-table">
       <thead>
         <tr>
           {columns.map(([label, col], i) => {
@@ -304,17 +304,14 @@ function ScreenerLine({
         <td className="num">
           {typeof r.dividendYield === 'number' && Number.isFinite(r.dividendYield) ? `${formatNumber(r.dividendYield * 100, 2)} %` : DASH}
         </td>
-        <td className="num">
+        <td className="mk-actions">
           <button type="button" className="mk-link" onClick={onToggle} aria-expanded={open}>
             Details
           </button>
           {listName !== undefined && (
-            <>
-              {' · '}
-              <button type="button" className="mk-link" onClick={onAdd}>
-                {`Zu „${listName}“ hinzufügen`}
-              </button>
-            </>
+            <button type="button" className="mk-link" onClick={onAdd}>
+              {`Zu „${listName}“ hinzufügen`}
+            </button>
           )}
         </td>
       </tr>
