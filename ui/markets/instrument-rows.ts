@@ -22,3 +22,19 @@ export function historyFigures(candles: readonly Candle[] | undefined, periodsPe
     volatility: annualisedVolatility(dailyReturns(list), periodsPerYear),
   };
 }
+
+/** The figures of every symbol of a history map, computed once and looked up by symbol. */
+export function figuresOf(
+  histories: Readonly<Record<string, readonly Candle[]>> | null | undefined,
+  periodsPerYear = 252,
+): (symbol: string) => HistoryFigures {
+  const cache = new Map<string, HistoryFigures>();
+  return (symbol) => {
+    let f = cache.get(symbol);
+    if (!f) {
+      f = historyFigures(histories?.[symbol], periodsPerYear);
+      cache.set(symbol, f);
+    }
+    return f;
+  };
+}

@@ -1,5 +1,5 @@
 // "Rohstoffe": commodity groups with returns and volatility, gold in francs and the forms of gold.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { historyFeed, quoteFeed } from '../../charts/remote-data';
 import { formatNumber, formatPercent } from '../../core/format';
 import { Section } from '../../core/kit';
@@ -7,7 +7,7 @@ import { useAppStore } from '../../core/store';
 import { quotePrice } from '../../portfolio/fx';
 import { InstrumentChart } from '../chart-section';
 import { goldBitcoinCorrelation, goldChfPerOunce, perKilo, priceRatio, spread, volumeTrend } from '../gold-figures';
-import { historyFigures } from '../instrument-rows';
+import { figuresOf } from '../instrument-rows';
 import { commodityGroups, goldForms } from '../instruments';
 import { DASH, InstrumentTable, MarketPage } from '../overview-view';
 import { FigureTile, MutedNote } from '../widgets';
@@ -26,12 +26,20 @@ export default function CommoditiesPage() {
   const formQuotes = quoteFeed(formSymbols, 30_000, 'mk-gold');
   const histories = historyFeed(commoditySymbols, '1y', 'mk-comm');
   const formHistories = historyFeed(formSymbols, '1y', 'mk-gold');
+  // Returns and volatilities change only with the histories, not with every quote refresh.
+  const figures = useMemo(() => figuresOf(histories.data), [histories.data]);
+  const formFigures = useMemo(() => figuresOf(formHistories.data), [formHistories.data]);
   const price = (s: string) => quotePrice(quotes.get(s));
   const gold = price('XAUUSD.FOREX');
   const ounceChf = goldChfPerOunce(gold, price('USDCHF.FOREX'));
   const bitcoin = quotePrice(formQuotes.get('BTC-USD.CC'));
-  const correlation = goldBitcoinCorrelation(formHistories.data?.['XAUUSD.FOREX'] ?? [], formHistories.data?.['BTC-USD.CC'] ?? []);
-  const etfTrend = volumeTrend(formHistories.data?.['GLD.US'] ?? []);
+  const { correlation, etfTrend } = useMemo(
+    () => ({
+      correlation: goldBitcoinCorrelation(formHistories.data?.['XAUUSD.FOREX'] ?? [], formHistories.data?.['BTC-USD.CC'] ?? []),
+      etfTrend: volumeTrend(formHistories.data?.['GLD.US'] ?? []),
+    }),
+    [formHistories.data],
+  );
   const selectedName = commodityGroups.flatMap((g) => g.items).find((i) => i.symbol === selected)?.name ?? selected;
 
   return (
@@ -52,7 +60,7 @@ export default function CommoditiesPage() {
               name: i.name,
               sub: `je ${i.unit}`,
               quote: quotes.get(i.symbol),
-              figures: historyFigures(histories.data?.[i.symbol]),
+              figures: figures(i.symbol),
             }))}
             selected={selected}
             onPick={setSelected}
@@ -77,7 +85,7 @@ export default function CommoditiesPage() {
             name: f.name,
             sub: f.description,
             quote: formQuotes.get(f.symbol),
-            figures: historyFigures(formHistories.data?.[f.symbol]),
+            figures: formFigures(f.symbol),
           }))}
           onPick={openSecurity}
         />

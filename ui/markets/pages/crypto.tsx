@@ -1,12 +1,12 @@
 // "Krypto": the main crypto assets in dollars, a chart and the order book of the selected one.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { marketApi, type OrderBookPayload } from '../../charts/market-data';
 import { historyFeed, quoteFeed, remoteData } from '../../charts/remote-data';
 import { formatNumber, formatPrice } from '../../core/format';
 import { Section } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { InstrumentChart } from '../chart-section';
-import { historyFigures } from '../instrument-rows';
+import { figuresOf } from '../instrument-rows';
 import { cryptoAssets } from '../instruments';
 import { returnOverBars } from '../market-format';
 import { InstrumentTable, MarketPage, useSignedIn } from '../overview-view';
@@ -19,6 +19,8 @@ export default function CryptoPage() {
   const [selected, setSelected] = useState(symbols[0]);
   const quotes = quoteFeed(symbols, 15_000, 'mk-crypto');
   const histories = historyFeed(symbols, '3m', 'mk-crypto');
+  // Crypto trades every day of the year.
+  const figures = useMemo(() => figuresOf(histories.data, 365), [histories.data]);
   const rows = cryptoAssets.map((a) => {
     const candles = histories.data?.[a.symbol];
     return {
@@ -26,8 +28,7 @@ export default function CryptoPage() {
       name: a.name,
       sub: <span translate="no">{a.symbol.split('-')[0]}</span>,
       quote: quotes.get(a.symbol),
-      // Crypto trades every day of the year.
-      figures: historyFigures(candles, 365),
+      figures: figures(a.symbol),
       cells: { month: <SignedPercent value={returnOverBars(candles, 30)} decimals={1} /> },
     };
   });

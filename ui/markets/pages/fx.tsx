@@ -1,5 +1,5 @@
 // "Devisen & Zinsen": cross rates, main pairs, the converter, indicative bank rates and country rates.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { macroApi, type WorldValue } from '../../charts/market-data';
 import { historyFeed, quoteFeed, remoteData } from '../../charts/remote-data';
 import { formatNumber } from '../../core/format';
@@ -7,7 +7,7 @@ import { Field, Section, Select, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { fxPairSymbol } from '../../portfolio/fx';
 import { bankRates, convertAmount, crossRate, francValues, marginOf, readDecimal } from '../fx-rates';
-import { historyFigures } from '../instrument-rows';
+import { figuresOf } from '../instrument-rows';
 import { fxCurrencies, mainPairs, rateCountries, rateIndicators } from '../instruments';
 import { DASH, InstrumentTable, MarketPage, useSignedIn } from '../overview-view';
 import { MutedNote } from '../widgets';
@@ -21,6 +21,7 @@ export default function FxPage() {
   const openSecurity = useAppStore((s) => s.openSecurity);
   const quotes = quoteFeed(quoteSymbols, 30_000, 'mk-fx');
   const histories = historyFeed(pairSymbols, '1y', 'mk-fx');
+  const figures = useMemo(() => figuresOf(histories.data), [histories.data]);
   const values = francValues(fxCurrencies, (s) => quotes.get(s));
   return (
     <MarketPage eyebrow="Märkte" title="Devisen & Zinsen">
@@ -57,7 +58,7 @@ export default function FxPage() {
             symbol: p.symbol,
             name: p.name,
             quote: quotes.get(p.symbol),
-            figures: historyFigures(histories.data?.[p.symbol]),
+            figures: figures(p.symbol),
             cells: { price: rate4(quotes.get(p.symbol)?.price || undefined) },
           }))}
           onPick={openSecurity}

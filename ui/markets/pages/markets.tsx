@@ -5,7 +5,7 @@ import { historyFeed, quoteFeed, remoteData } from '../../charts/remote-data';
 import { formatLarge, formatPrice } from '../../core/format';
 import { Section } from '../../core/kit';
 import { useAppStore } from '../../core/store';
-import { historyFigures } from '../instrument-rows';
+import { figuresOf } from '../instrument-rows';
 import { overviewCards, sectorLabel, worldIndices } from '../instruments';
 import { changeText, InstrumentTable, MarketPage } from '../overview-view';
 import { biggestMovers, sectorHeatmap, stocksWithChange, tileOpacity } from '../sector-heatmap';
@@ -38,12 +38,13 @@ function Indices() {
   const openSecurity = useAppStore((s) => s.openSecurity);
   const quotes = quoteFeed(indexSymbols, 30_000, 'mk-idx');
   const histories = historyFeed(indexSymbols, '1y', 'mk-idx');
+  const figures = useMemo(() => figuresOf(histories.data), [histories.data]);
   const rows = worldIndices.map((i) => ({
     symbol: i.symbol,
     name: i.name,
     sub: i.region,
     quote: quotes.get(i.symbol),
-    figures: historyFigures(histories.data?.[i.symbol]),
+    figures: figures(i.symbol),
   }));
   return (
     <Section title="Indizes">

@@ -186,24 +186,27 @@ function WorldCanvas({
     if (!ctx) return;
     geo.drawWorld(ctx, projection(), { shapes, fill, noValueFill: NO_VALUE_FILL, selected, globe });
   };
+  // Timers and pointer handlers draw through the latest closure; a tooltip change draws nothing.
+  const drawRef = useRef(draw);
+  drawRef.current = draw;
 
-  useEffect(draw);
+  useEffect(() => drawRef.current(), [fill, selected, globe, shapes, mapProjection]);
 
   useEffect(() => {
     if (focus) {
       rotation.current = [focus.at[0], focus.at[1]];
-      draw();
+      drawRef.current();
     }
-  }, [focus]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [focus]);
 
   useEffect(() => {
     if (!globe || !autoRotate) return undefined;
     const timer = setInterval(() => {
       rotation.current = [rotation.current[0] + 0.6, rotation.current[1]];
-      draw();
+      drawRef.current();
     }, 60);
     return () => clearInterval(timer);
-  });
+  }, [globe, autoRotate]);
 
   const point = (e: PointerEvent<HTMLCanvasElement>) => {
     const r = e.currentTarget.getBoundingClientRect();
@@ -219,8 +222,11 @@ function WorldCanvas({
   const onMove = (e: PointerEvent<HTMLCanvasElement>) => {
     const d = drag.current;
     if (d) {
+      // While dragging only the globe turns; the tooltip waits until the pointer rests.
       rotation.current = dragRotation(d.start, e.clientX - d.x, e.clientY - d.y);
       draw();
+      if (tip) setTip(null);
+      return;
     }
     const p = point(e);
     const shape = geo.countryAt(projection(), shapes, p.x, p.y);
