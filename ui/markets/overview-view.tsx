@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { Sparkline } from '../charts/sparkline';
 import type { Quote } from '../charts/market-types';
 import { formatPercentOf, formatPrice } from '../core/format';
-import { PageHeader } from '../core/kit';
+import { Field, PageHeader, Select } from '../core/kit';
 import { useAppStore } from '../core/store';
 import type { HistoryFigures } from './instrument-rows';
 import { DemoDataBadge, MarketDataSignInPrompt, QuoteChange, SignedPercent } from './widgets';
@@ -144,4 +144,29 @@ export function InstrumentTable({
 export function changeText(pct: number | null | undefined): string {
   if (typeof pct !== 'number' || !Number.isFinite(pct)) return DASH;
   return `${pct >= 0 ? '+' : '\u2212'}${Math.abs(pct).toFixed(2)} %`;
+}
+
+/** A labelled choice from (value, label) pairs. */
+export function ChoiceField({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  readonly label: string;
+  readonly value: string;
+  readonly options: readonly (readonly [string, string])[];
+  readonly onChange: (value: string) => void;
+}) {
+  return (
+    <Field label={label}>
+      <Select value={value} onChange={(e) => onChange(e.target.value)}>
+        {options.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
+      </Select>
+    </Field>
+  );
 }

@@ -3,18 +3,19 @@ import { useMemo, useState } from 'react';
 import { macroApi, type WorldValue } from '../../charts/market-data';
 import { historyFeed, quoteFeed, remoteData } from '../../charts/remote-data';
 import { formatNumber } from '../../core/format';
-import { Field, Section, Select, TextInput } from '../../core/kit';
+import { Field, Section, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { fxPairSymbol } from '../../portfolio/fx';
 import { bankRates, convertAmount, crossRate, francValues, marginOf, readDecimal } from '../fx-rates';
 import { figuresOf } from '../instrument-rows';
 import { fxCurrencies, mainPairs, rateCountries, rateIndicators } from '../instruments';
-import { DASH, InstrumentTable, MarketPage, useSignedIn } from '../overview-view';
+import { ChoiceField, DASH, InstrumentTable, MarketPage, useSignedIn } from '../overview-view';
 import { MutedNote } from '../widgets';
 
 const francPairs = fxCurrencies.filter((c) => c !== 'CHF').map((c) => fxPairSymbol(c, 'CHF'));
 const pairSymbols = mainPairs.map((p) => p.symbol);
 const quoteSymbols = [...new Set([...francPairs, ...pairSymbols])];
+const currencyChoices = fxCurrencies.map((c) => [c, c] as const);
 const rate4 = (v: number | undefined) => (v === undefined ? DASH : formatNumber(v, 4));
 
 export default function FxPage() {
@@ -72,20 +73,6 @@ export default function FxPage() {
   );
 }
 
-function CurrencySelect({ value, onChange, label }: { readonly value: string; readonly onChange: (v: string) => void; readonly label: string }) {
-  return (
-    <Field label={label}>
-      <Select value={value} onChange={(e) => onChange(e.target.value)}>
-        {fxCurrencies.map((c) => (
-          <option key={c} value={c}>
-            {c}
-          </option>
-        ))}
-      </Select>
-    </Field>
-  );
-}
-
 function Converter({ values }: { readonly values: ReturnType<typeof francValues> }) {
   const [amount, setAmount] = useState('1000');
   const [from, setFrom] = useState('CHF');
@@ -98,8 +85,8 @@ function Converter({ values }: { readonly values: ReturnType<typeof francValues>
         <Field label="Betrag">
           <TextInput value={amount} onChange={(e) => setAmount(e.target.value)} inputMode="decimal" />
         </Field>
-        <CurrencySelect label="Von" value={from} onChange={setFrom} />
-        <CurrencySelect label="In" value={to} onChange={setTo} />
+        <ChoiceField label="Von" value={from} options={currencyChoices} onChange={setFrom} />
+        <ChoiceField label="In" value={to} options={currencyChoices} onChange={setTo} />
       </div>
       <div className="eyebrow">Ergebnis</div>
       <div className="mk-result" data-testid="converter-result">

@@ -5,10 +5,10 @@ import { marketApi, researchApi, type NewsItem, type Profile, type ScreenerRow }
 import { remoteData } from '../../charts/remote-data';
 import { exportFile } from '../../core/export-file';
 import { formatLarge, formatNumber, formatPrice, today } from '../../core/format';
-import { Button, Field, Section, Select, TextInput } from '../../core/kit';
+import { Button, Field, Section, TextInput } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { sectorLabel, sectorLabels } from '../instruments';
-import { changeText, DASH, MarketPage, useSignedIn } from '../overview-view';
+import { changeText, ChoiceField, DASH, MarketPage, useSignedIn } from '../overview-view';
 import {
   defaultFilter,
   filterProblem,
@@ -49,6 +49,7 @@ const sorts = [
   ['dividendYield.desc', 'Dividendenrendite'],
   ['pe.asc', 'Tiefstes KGV'],
 ] as const;
+const sectorChoices: readonly (readonly [string, string])[] = [['', 'Alle Sektoren'], ...Object.keys(sectorLabels).map((k) => [k, sectorLabel(k)] as const)];
 const chips: readonly [Valuation, string][] = [
   ['all', 'ALLE'],
   ['cheap', 'GÜNSTIGER ALS SEKTOR'],
@@ -101,52 +102,13 @@ export default function ScreenerPage() {
         ))}
       </div>
       <div className="mk-form">
-        <Field label="Börse">
-          <Select value={draft.exchange} onChange={(e) => set('exchange')(e.target.value)}>
-            {exchanges.map(([v, l]) => (
-              <option key={v} value={v}>
-                {l}
-              </option>
-            ))}
-          </Select>
-        </Field>
-        <Field label="Sektor">
-          <Select value={draft.sector} onChange={(e) => set('sector')(e.target.value)}>
-            <option value="">Alle Sektoren</option>
-            {Object.keys(sectorLabels).map((s) => (
-              <option key={s} value={s}>
-                {sectorLabel(s)}
-              </option>
-            ))}
-          </Select>
-        </Field>
-        <Field label="Typ">
-          <Select value={draft.type} onChange={(e) => set('type')(e.target.value)}>
-            {types.map(([v, l]) => (
-              <option key={v} value={v}>
-                {l}
-              </option>
-            ))}
-          </Select>
-        </Field>
-        <Field label="Börsenwert ab (Mrd.)">
-          <TextInput value={draft.minCap} onChange={(e) => set('minCap')(e.target.value)} inputMode="decimal" />
-        </Field>
-        <Field label="KGV bis">
-          <TextInput value={draft.maxPe} onChange={(e) => set('maxPe')(e.target.value)} inputMode="decimal" />
-        </Field>
-        <Field label="Dividende ab (%)">
-          <TextInput value={draft.minYield} onChange={(e) => set('minYield')(e.target.value)} inputMode="decimal" />
-        </Field>
-        <Field label="Sortierung">
-          <Select value={draft.sort} onChange={(e) => set('sort')(e.target.value)}>
-            {sorts.map(([v, l]) => (
-              <option key={v} value={v}>
-                {l}
-              </option>
-            ))}
-          </Select>
-        </Field>
+        <ChoiceField label="Börse" value={draft.exchange} options={exchanges} onChange={set('exchange')} />
+        <ChoiceField label="Sektor" value={draft.sector} options={sectorChoices} onChange={set('sector')} />
+        <ChoiceField label="Typ" value={draft.type} options={types} onChange={set('type')} />
+        <NumberField label="Börsenwert ab (Mrd.)" value={draft.minCap} onChange={set('minCap')} />
+        <NumberField label="KGV bis" value={draft.maxPe} onChange={set('maxPe')} />
+        <NumberField label="Dividende ab (%)" value={draft.minYield} onChange={set('minYield')} />
+        <ChoiceField label="Sortierung" value={draft.sort} options={sorts} onChange={set('sort')} />
         <Button variant="primary" disabled={problem !== null} onClick={() => setApplied(draft)}>
           Filtern
         </Button>
@@ -182,6 +144,14 @@ export default function ScreenerPage() {
       </Section>
       <MutedNote text="«vs. Sektor»: KGV im Vergleich zum Median der Titel desselben Sektors in dieser Liste. Gold = günstiger, Rot = teurer. Ein tiefes KGV ist kein Kaufsignal." />
     </MarketPage>
+  );
+}
+
+function NumberField({ label, value, onChange }: { readonly label: string; readonly value: string; readonly onChange: (value: string) => void }) {
+  return (
+    <Field label={label}>
+      <TextInput value={value} onChange={(e) => onChange(e.target.value)} inputMode="decimal" />
+    </Field>
   );
 }
 
