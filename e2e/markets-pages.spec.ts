@@ -30,6 +30,10 @@ test('signed in, every market and research page opens with content and no errors
       await expect(content.getByTestId('cross-rates')).toContainText('JPY');
       await expect(content.getByTestId('converter-result')).toHaveText(/\d.* EUR/);
       await expect(content.getByTestId('country-rates')).toContainText('Schweiz');
+      // The transfer margin is kept in the settings as soon as it reads as a number.
+      await content.getByLabel('Marge Devisen (%)').fill('2,5');
+      await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('"fxBankMargin":2.5');
+      await expect(content.getByTestId('bank-rates')).toContainText('100 JPY in CHF');
     }],
     ['crypto', async () => {
       await expect(markets.row('BTC-USD.CC')).toContainText('Bitcoin');
@@ -44,6 +48,17 @@ test('signed in, every market and research page opens with content and no errors
       await expect(content.getByText('Lade Termine …')).toHaveCount(0);
       await content.getByRole('tab', { name: 'Wirtschaftsdaten' }).click();
       await expect(content.getByTestId('economic-table')).toContainText('USA');
+      // Results cluster some weeks after each quarter's end: within a quarter's worth of windows
+      // there are some, each in a section of its day.
+      await content.getByRole('tab', { name: 'Unternehmenszahlen' }).click();
+      const results = content.locator('tr[data-symbol]');
+      for (let i = 0; i < 7; i++) {
+        await expect(content.getByText('Lade Termine …')).toHaveCount(0);
+        if ((await results.count()) > 0) break;
+        await content.getByRole('button', { name: 'Spätere Wochen' }).click();
+      }
+      await expect(results.first()).toBeVisible();
+      await expect(content.getByText('Spalten: Zeitpunkt · Gewinn je Aktie erwartet · ausgewiesen · Überraschung').first()).toBeVisible();
     }],
     ['news', async () => {
       await content.getByRole('tab', { name: 'Märkte' }).click();
