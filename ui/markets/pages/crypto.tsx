@@ -93,7 +93,16 @@ function OrderBook({ symbol }: { readonly symbol: string }) {
         {side(b.bids, 'tone-up')}
         {side(b.asks, 'tone-down')}
       </div>
-      {typeof b.spread === 'number' && <MutedNote text={`Spread ${formatPrice(b.spread)}${b.source ? ` · ${b.source}` : ''}`} />}
+      {typeof b.spread === 'number' && (
+        <MutedNote
+          text={
+            <>
+              <span>{`Spread ${formatPrice(b.spread)}`}</span>
+              {b.source && <span translate="no">{` · ${b.source}`}</span>}
+            </>
+          }
+        />
+      )}
     </>
   );
 }

@@ -299,7 +299,16 @@ function CountryPanel({
   const last = series[series.length - 1];
   return (
     <div data-testid="country-panel">
-      <div className="eyebrow gold">{[regionLabel(c.region), regionLabel(c.income)].filter(Boolean).join(' · ')}</div>
+      <div className="eyebrow gold">
+        {[regionLabel(c.region), regionLabel(c.income)]
+          .filter(Boolean)
+          .map((label, i) => (
+            <span key={label}>
+              {i > 0 && ' · '}
+              {label}
+            </span>
+          ))}
+      </div>
       <h2>{nameOf(c.iso3, c.name)}</h2>
       <div className="mk-sub">{`Hauptstadt ${c.capital || '\u2013'}`}</div>
       <div className="mk-country-tiles">
