@@ -139,7 +139,7 @@ export default function BusinessStart() {
           <NavigationCard
             eyebrow="News"
             title="Schlagzeilen"
-            sub={news.data?.[0]?.title ?? 'Zu Portfolio, Watchlists und Märkten'}
+            sub={news.data?.[0]?.title ? <span translate="no">{news.data[0].title}</span> : 'Zu Portfolio, Watchlists und Märkten'}
             action={() => go('news')}
           />
         </div>
