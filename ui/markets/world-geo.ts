@@ -78,11 +78,14 @@ export function drawWorld(ctx: CanvasRenderingContext2D, projection: GeoProjecti
     path(s.feature);
     ctx.fillStyle = o.fill.get(s.iso3) ?? o.noValueFill;
     ctx.fill();
-    ctx.strokeStyle = '#0b0b0c';
-    ctx.lineWidth = 0.5;
-    ctx.stroke();
     if (s.iso3 === o.selected) selected = s;
   }
+  // All borders in one stroke: a frame of the turning globe costs one outline pass, not 177.
+  ctx.beginPath();
+  for (const s of o.shapes) path(s.feature);
+  ctx.strokeStyle = '#0b0b0c';
+  ctx.lineWidth = 0.5;
+  ctx.stroke();
   if (selected) {
     ctx.beginPath();
     path(selected.feature);
