@@ -6,13 +6,20 @@ test('signed in, every market and research page opens with content and no errors
   test.setTimeout(180_000); // nine pages, each loading histories from the service
   const markets = new MarketsPages(page);
   const errors = markets.watchConsole();
+  // The map libraries and outlines arrive with the world page only, never with the start.
+  const scripts: string[] = [];
+  page.on('request', (r) => {
+    if (r.resourceType() === 'script') scripts.push(r.url());
+  });
+  const mapCode = () => scripts.filter((u) => /world-geo/.test(u));
   await markets.openSignedIn(request);
   const { shell, content } = markets;
 
   const checks: [string, () => Promise<void>][] = [
     ['markets', async () => {
       await expect(markets.row('SSMI.INDX')).toContainText('SMI');
-      await expect(content.getByTestId('heatmap').locator('.mk-tile').first()).toBeVisible();
+      // The service computes the screener over its whole universe; on a busy machine that takes seconds.
+      await expect(content.getByTestId('heatmap').locator('.mk-tile').first()).toBeVisible({ timeout: 30_000 });
       await expect(content.locator('[data-card="fx"]')).toContainText('EUR/CHF');
     }],
     ['watchlists', async () => {
@@ -40,6 +47,7 @@ test('signed in, every market and research page opens with content and no errors
       await expect(content.locator('canvas').first()).toBeVisible();
     }],
     ['world', async () => {
+      await expect.poll(mapCode).toHaveLength(1);
       await expect(content.locator('canvas').first()).toBeVisible();
       await expect(content.getByText(/Höchste Werte/)).toBeVisible();
     }],
@@ -66,6 +74,7 @@ test('signed in, every market and research page opens with content and no errors
     }],
   ];
   for (const [key, check] of checks) {
+    if (key === 'world') expect(mapCode()).toEqual([]);
     await shell.go(key);
     await expect(content.locator('[data-placeholder]')).toHaveCount(0);
     await check();

@@ -18,7 +18,7 @@ test('screen Swiss dividend titles, sort, narrow, export and watch one', async (
   const symbols = () => table.locator('tbody tr[data-symbol]').evaluateAll((rows) => rows.map((r) => r.getAttribute('data-symbol') ?? ''));
 
   await content.getByRole('button', { name: 'Schweizer Dividendentitel' }).click();
-  await expect(content.getByText(/^\d+ Treffer$/)).toBeVisible();
+  await expect(content.getByText(/^\d+ Treffer$/)).toBeVisible({ timeout: 30_000 });
   await expect.poll(async () => (await symbols()).length).toBeGreaterThan(0);
   expect((await symbols()).every((s) => s.endsWith('.SW'))).toBe(true);
 
