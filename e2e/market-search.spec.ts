@@ -20,10 +20,6 @@ test('signed in, search Nestlé with the keyboard, pick it and see the demo badg
   await expect(shell.sidebar).toBeVisible();
 
   await shell.go('markets');
-  test.skip(
-    (await shell.content.locator('[data-placeholder]').count()) > 0,
-    'the markets overview page is not part of this build yet',
-  );
 
   await page.keyboard.press('Control+K');
   const box = shell.content.getByRole('combobox');

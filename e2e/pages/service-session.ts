@@ -44,11 +44,16 @@ export async function registerThroughService(
 export async function signInThroughService(page: Page, request: APIRequestContext, prefix?: string): Promise<void> {
   const session = await registerThroughService(request, prefix);
   await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).not.toBe('');
+  await storeSession(page, session);
+  await page.reload();
+}
+
+/** Leaves a session in the open preview's storage as the account page would. */
+export async function storeSession(page: Page, session: { token: string; user: Record<string, unknown> }): Promise<void> {
   await page.evaluate(({ token, user }) => {
     const data = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as { device?: Record<string, unknown> };
     data.device = { ...(data.device ?? {}), account: user };
     localStorage.setItem('orlan-data', JSON.stringify(data));
     localStorage.setItem('orlan-secret-session-token', token);
   }, session);
-  await page.reload();
 }
