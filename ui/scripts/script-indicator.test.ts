@@ -1,0 +1,36 @@
+import { expect, test } from 'vitest';
+import { scriptIndicatorOutput } from './script-indicator';
+import { candlesFromCloses } from './test-candles';
+
+const bars = candlesFromCloses([10, 11, 12, 11, 13]);
+const scripts = {
+  a: { name: 'Mein RSI', code: 'plot(close, "C", "rot")\npane(rsi(close, 2), "RSI")\nhline(70)\nhline(30)\nbuy(close > 11.5)\nsell(bar_index == 3)' },
+  plain: { name: 'Nur Linie', code: 'plot(sma(close, 2))' },
+  broken: { name: 'Kaputt', code: 'x = 1\nplot(y)' },
+};
+
+test('plots become overlays, pane lines one pane named after the script, signals markers', () => {
+  const out = scriptIndicatorOutput('a', bars, scripts, '#e0cfae');
+  expect(out).toEqual({
+    label: 'Mein RSI',
+    color: '#e0cfae',
+    overlays: [{ s: [10, 11, 12, 11, 13], color: '#c4877a', width: 1.3 }],
+    bands: [],
+    panes: [{ label: 'Mein RSI', lines: [{ s: [null, null, 100, 50, expect.closeTo(250 / 3, 9)], color: '#8fa3bf', label: 'RSI' }], range: 'auto', levels: [70, 30] }],
+    markers: [
+      { i: 2, side: 'buy' },
+      { i: 4, side: 'buy' },
+      { i: 3, side: 'sell' },
+    ],
+  });
+  expect(scriptIndicatorOutput('plain', bars, scripts, '#fff').panes).toEqual([]);
+});
+
+test.each([
+  ['gone', undefined, 'Skript', 'Skript nicht gefunden'],
+  ['gone', 'zz', 'Skript', 'Skript nicht gefunden'],
+  ['a prototype name', 'constructor', 'Skript', 'Skript nicht gefunden'],
+  ['failing', 'broken', 'Kaputt', 'Zeile 2: Unbekannter Name «y»'],
+])('a %s script shows its error and draws nothing', (_what, id, label, error) => {
+  expect(scriptIndicatorOutput(id, bars, scripts, '#fff')).toEqual({ label, color: '#fff', overlays: [], bands: [], panes: [], markers: [], error });
+});
