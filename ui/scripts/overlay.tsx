@@ -128,7 +128,7 @@ export default function ScriptEditorOverlay() {
             value={code}
             onChange={(e) => setCode(e.target.value)}
           />
-          <div className={status.ok ? 'script-status' : 'script-status error'} role="status" translate={status.ok ? undefined : 'no'}>
+          <div className={status.ok ? 'script-status' : 'script-status error'} role="status">
             {status.text}
           </div>
         </div>
