@@ -35,7 +35,7 @@ function timings(rounds: number, run: () => void): number[] {
 const median = (xs: readonly number[]) => xs[Math.floor(xs.length / 2)];
 
 function report(name: string, value: number, unit: string, goal: string, ok: boolean) {
-  console.log(`${name.padEnd(34)} ${value.toFixed(unit === 'ms' ? 2 : 2).padStart(10)} ${unit.padEnd(12)} goal ${goal.padEnd(12)} ${ok ? 'ok' : 'OVER'}`);
+  console.log(`${name.padEnd(34)} ${value.toFixed(2).padStart(10)} ${unit.padEnd(12)} goal ${goal.padEnd(12)} ${ok ? 'ok' : 'OVER'}`);
 }
 
 const TEN_STATEMENTS = [
@@ -50,6 +50,16 @@ const TEN_STATEMENTS = [
   'buy(crossover(fast, slow) and r < 70 and close > (top + bottom) / 2)',
   'sell(crossunder(fast, slow) or close < w - dev)',
 ].join('\n');
+
+// The machine is often shared: a plain running sum over 100’000 values shows how loaded it is
+// (about 0.1 ms on an idle core), so the figures below can be read against it.
+const plain = Float64Array.from({ length: 100_000 }, (_, i) => i);
+const loopTimes = timings(30, () => {
+  const out = new Float64Array(plain.length);
+  let s = 0;
+  for (let i = 0; i < plain.length; i++) out[i] = s += plain[i];
+});
+console.log(`${'calibration: running sum over 100k'.padEnd(34)} ${median(loopTimes).toFixed(2).padStart(10)} ms`);
 
 const hundredThousand = candles(100_000);
 const scriptTimes = timings(30, () => runScript(TEN_STATEMENTS, hundredThousand));

@@ -54,5 +54,23 @@ test('write a script, apply it, backtest it and see its trades', async ({ page, 
   await page.keyboard.press('Escape');
   await expect(bt.editor).toBeHidden();
   await page.screenshot({ path: 'build/e2e/results/backtest-script.png', fullPage: true });
+  await page.locator('.bt-bottom').scrollIntoViewIfNeeded();
+  await page.screenshot({ path: 'build/e2e/results/backtest-bottom.png' });
+  await page.locator('.bt-bottom').evaluate((el) => el.previousElementSibling?.scrollIntoView());
+  await page.screenshot({ path: 'build/e2e/results/backtest-signals.png' });
+
+  // A position still held at the end is listed as open; sell signals alone never buy.
+  await page.getByRole('button', { name: 'Bearbeiten' }).click();
+  await bt.editorCode.fill('buy(bar_index == 40)');
+  await bt.saveAndApply();
+  await expect(bt.trades).toHaveCount(1);
+  await expect(bt.trades.first().locator('td').nth(2)).toHaveText('offen');
+  await expect(bt.trades.first().locator('td').nth(3)).toHaveText('\u2013');
+  await expect(bt.figure('Anzahl Trades')).toHaveText('1');
+  await page.getByRole('button', { name: 'Bearbeiten' }).click();
+  await bt.editorCode.fill('sell(1)');
+  await bt.saveAndApply();
+  await expect(bt.scriptError).toHaveText('Das Skript erzeugt keine buy()-Signale.');
+  await expect(bt.figure('Zeit im Markt')).toHaveText('0 %');
   expect(errors).toEqual([]);
 });

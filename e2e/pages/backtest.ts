@@ -13,11 +13,11 @@ export class BacktestPage {
 
   constructor(readonly page: Page) {
     const content = page.locator('main.content');
-    this.strategy = content.getByLabel('Strategie');
-    this.scriptChoice = content.getByLabel('Skript', { exact: true });
+    this.strategy = content.getByRole('combobox', { name: 'Strategie', exact: true });
+    this.scriptChoice = content.getByRole('combobox', { name: 'Skript', exact: true });
     this.scriptError = content.getByTestId('script-error');
     this.trades = content.locator('tr[data-trade]');
-    this.editor = page.getByRole('dialog', { name: 'Eigene Indikatoren und Strategien' });
+    this.editor = page.getByRole('dialog').filter({ has: page.getByRole('heading', { name: 'Eigene Indikatoren und Strategien' }) });
     this.editorCode = this.editor.getByLabel('Code');
     this.editorName = this.editor.getByLabel('Name');
     this.editorStatus = this.editor.getByRole('status');

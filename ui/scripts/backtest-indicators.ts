@@ -18,5 +18,7 @@ export function computeBacktestIndicator(
   position: number,
   options: IndicatorOptions,
 ): IndicatorOutput {
-  return scriptIndicatorOutput(instance.scriptId, candles, options.scripts, instanceColors[position % instanceColors.length]);
+  // The chart already marks the filled trades; the script's own signal marks would sit one bar
+  // before each of them.
+  return { ...scriptIndicatorOutput(instance.scriptId, candles, options.scripts, instanceColors[position % instanceColors.length]), markers: [] };
 }
