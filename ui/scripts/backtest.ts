@@ -70,40 +70,55 @@ export function feeFraction(feePercent: number): number {
   return Number.isFinite(feePercent) && feePercent >= 0 && feePercent < 100 ? feePercent / 100 : DEFAULT_FEE_PERCENT / 100;
 }
 
-/** Whether the strategy wants to be in the market after bar i, given whether it is in now. */
-type Rule = (i: number, inMarket: boolean) => boolean;
+const IN = 1;
+const OUT = 0;
+const KEEP = -1;
 
-function strategyRule(key: StrategyKey, p: StrategyParams, close: Float64Array, signals: SignalLists | null): Rule {
+/**
+ * What the strategy asks for after each bar: in the market, out of it, or keep the position it
+ * has (also while its indicators are still warming up).
+ */
+function strategyWishes(key: StrategyKey, p: StrategyParams, close: Float64Array, signals: SignalLists | null): Int8Array {
+  const n = close.length;
+  const wish = new Int8Array(n).fill(KEEP);
+  const set = (f: (i: number) => number) => {
+    for (let i = 0; i < n; i++) wish[i] = f(i);
+  };
   switch (key) {
     case 'hold':
-      return () => true;
+      wish.fill(IN);
+      break;
     case 'script':
-      if (!signals) return (_i, now) => now;
-      return (i, now) => (signals.buy[i] ? true : signals.sell[i] ? false : now);
+      if (signals) set((i) => (signals.buy[i] ? IN : signals.sell[i] ? OUT : KEEP));
+      break;
     case 'sma': {
       const fast = windowMean(close, p.a);
       const slow = windowMean(close, p.b);
-      return (i, now) => (Number.isNaN(fast[i]) || Number.isNaN(slow[i]) ? now : fast[i] > slow[i]);
+      set((i) => (Number.isNaN(fast[i]) || Number.isNaN(slow[i]) ? KEEP : fast[i] > slow[i] ? IN : OUT));
+      break;
     }
     case 'trend': {
       const avg = windowMean(close, p.a);
-      return (i, now) => (Number.isNaN(avg[i]) ? now : close[i] > avg[i]);
+      set((i) => (Number.isNaN(avg[i]) ? KEEP : close[i] > avg[i] ? IN : OUT));
+      break;
     }
     case 'rsi': {
       // The RSI strategy always reads a 14-bar RSI; its parameters are the two thresholds.
       const r = rsi(close, 14);
-      return (i, now) => (Number.isNaN(r[i]) ? now : r[i] < p.a ? true : r[i] > p.b ? false : now);
+      set((i) => (Number.isNaN(r[i]) ? KEEP : r[i] < p.a ? IN : r[i] > p.b ? OUT : KEEP));
+      break;
     }
     case 'bb': {
       const mid = windowMean(close, p.a);
       const dev = windowStdev(close, p.a);
-      return (i, now) => {
+      set((i) => {
         const lower = mid[i] - 2 * dev[i];
-        if (Number.isNaN(lower)) return now;
-        return close[i] < lower ? true : close[i] > mid[i] ? false : now;
-      };
+        return Number.isNaN(lower) ? KEEP : close[i] < lower ? IN : close[i] > mid[i] ? OUT : KEEP;
+      });
+      break;
     }
   }
+  return wish;
 }
 
 function sampleStdev(xs: Float64Array, mean: number): number {
@@ -182,7 +197,7 @@ export function runBacktest(
   const f = feeFraction(feePercent);
   const close = new Float64Array(n);
   for (let i = 0; i < n; i++) close[i] = candles[i].c;
-  const wants = strategyRule(key, strategyParams(key, params), close, signals);
+  const wishes = strategyWishes(key, strategyParams(key, params), close, signals);
 
   let cash = capital;
   let shares = 0;
@@ -196,7 +211,8 @@ export function runBacktest(
   for (let t = 0; t < n; t++) {
     const bar = candles[t];
     if (t > 0) {
-      const want = wants(t - 1, inMarket);
+      const wish = wishes[t - 1];
+      const want: boolean = wish === KEEP ? inMarket : wish === IN;
       const price = positive(bar.o) ? bar.o : bar.c;
       if (want !== inMarket && positive(price)) {
         if (want) {
