@@ -77,6 +77,14 @@ export interface PriceChartProps {
 }
 
 const EMPTY: readonly never[] = [];
+
+interface CachedOutput {
+  readonly candles: readonly Candle[];
+  readonly intraday: boolean;
+  readonly compute: ComputeIndicator;
+  readonly script: ScriptSource | undefined;
+  readonly output: IndicatorOutput;
+}
 const NO_SCRIPTS: Readonly<Record<string, ScriptSource>> = {};
 
 type Drag =
@@ -111,16 +119,33 @@ export function PriceChart(props: PriceChartProps) {
   const [width, setWidth] = useState<number>(layout.defaultWidth);
 
   const intraday = isIntraday(interval);
+  // Outputs are kept per instance: adding, removing or changing one indicator computes only that
+  // one; new candles, another interval or another engine compute them all again.
+  const outputCache = useRef(new Map<string, CachedOutput>());
   const outputs = useMemo<readonly IndicatorOutput[]>(() => {
     if (!computeIndicator) return EMPTY;
-    return indicators.map((ind, k) => {
+    const previous = outputCache.current;
+    const next = new Map<string, CachedOutput>();
+    const list = indicators.map((ind, k) => {
+      const key = `${k} ${ind.id} ${ind.type} ${ind.params.join(' ')} ${ind.scriptId ?? ''}`;
+      const script = ind.scriptId !== undefined ? scripts[ind.scriptId] : undefined;
+      const hit = previous.get(key);
+      if (hit && hit.candles === candles && hit.intraday === intraday && hit.compute === computeIndicator && hit.script === script) {
+        next.set(key, hit);
+        return hit.output;
+      }
+      let output: IndicatorOutput;
       try {
-        return computeIndicator(ind, candles, k, { intraday, scripts });
+        output = computeIndicator(ind, candles, k, { intraday, scripts });
       } catch (e) {
         const message = e instanceof Error ? e.message : String(e);
-        return { label: ind.type, color: chartTheme.axis, overlays: [], bands: [], panes: [], markers: [], error: message };
+        output = { label: ind.type, color: chartTheme.axis, overlays: [], bands: [], panes: [], markers: [], error: message };
       }
+      next.set(key, { candles, intraday, compute: computeIndicator, script, output });
+      return output;
     });
+    outputCache.current = next;
+    return list;
   }, [computeIndicator, indicators, candles, intraday, scripts]);
   const heikin = mode === 'heikin';
   const base = useMemo(() => prepareBase(candles, heikin ? 'heikin' : 'candle'), [candles, heikin]);
