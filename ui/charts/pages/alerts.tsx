@@ -30,7 +30,7 @@ export default function AlertsPage() {
   }
 
   return (
-    <div className="page" data-page="alerts">
+    <div className="page">
       <PageHeader
         eyebrow="Portfolio"
         title="Alarme"
