@@ -280,6 +280,15 @@ test.describe('price chart interaction', () => {
   });
 });
 
+test.describe('indicators', () => {
+  test('the catalogue indicators draw as overlays, bands and panes', async ({ chart }) => {
+    for (const name of ['ind-overlays', 'ind-trend', 'ind-panes']) {
+      await chart.open(name);
+      await test.step(name, () => chart.matchesReference(name));
+    }
+  });
+});
+
 test.describe('drawing tools', () => {
   const drawings = (chart: ChartPage) => chart.page.evaluate(() => window.chartTest.drawings().map((d) => ({ ...d })));
   const tool = async (chart: ChartPage, id: string) => {

@@ -8,6 +8,8 @@ import type { DrawingLayer } from '../drawing-layer';
 import { PriceChart, type PriceChartProps } from '../PriceChart';
 import type { ChartMode, IndicatorInstance } from '../types';
 import { drawingLayer } from '../../drawings/layer';
+import { indicatorsFromCodes } from '../../indicators/catalog';
+import { computeIndicator } from '../../indicators/compute';
 import { randomWalk, testIndicators } from './fixtures';
 
 const params = new URLSearchParams(location.search);
@@ -103,6 +105,15 @@ function cases(): Record<string, PriceChartProps> {
   out.longline = { ...out.long, mode: 'area' };
   out.empty = { candles: [], indicators: [], height: 200 };
   out.drawing = { ...std, mode: 'candle', drawingLayer: trendLayer };
+  // The real indicator engine: price overlays and bands in one picture, panes in another.
+  const engine = { ...std, levels: [], markers: [], computeIndicator, height: 340 };
+  out['ind-overlays'] = { ...engine, indicators: indicatorsFromCodes(['vol', 'bb', 'ichimoku', 'psar', 'supertrend', 'vwap']) };
+  out['ind-trend'] = { ...engine, indicators: indicatorsFromCodes(['sma20', 'ema50', 'keltner', 'donchian', 'pivots']) };
+  out['ind-panes'] = {
+    ...engine,
+    height: 200,
+    indicators: indicatorsFromCodes(['rsi', 'macd', 'adx', 'stochrsi', 'cci', 'obv', 'cmf']),
+  };
   out.tools = { ...std, indicators: [], levels: [], markers: [], drawingLayer, magnet: params.get('magnet') === '1' };
   // One picture per family of drawing tools, anchored to the fixture's candles.
   const pt = (i: number, p: number) => ({ t: daily[0].t + i * 86_400_000, p });
