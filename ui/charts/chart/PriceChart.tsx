@@ -133,7 +133,14 @@ export function PriceChart(props: PriceChartProps) {
       const key = `${k} ${ind.id} ${ind.type} ${ind.params.join(' ')} ${ind.scriptId ?? ''}`;
       const script = ind.scriptId !== undefined ? scripts[ind.scriptId] : undefined;
       const hit = previous.get(key);
-      if (hit && hit.candles === candles && hit.intraday === intraday && hit.compute === computeIndicator && hit.script === script) {
+      if (
+        hit &&
+        hit.candles === candles &&
+        hit.intraday === intraday &&
+        hit.compute === computeIndicator &&
+        hit.script?.name === script?.name &&
+        hit.script?.code === script?.code
+      ) {
         next.set(key, hit);
         return hit.output;
       }
