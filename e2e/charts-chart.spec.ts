@@ -86,6 +86,16 @@ class ChartPage {
     await this.settle();
   }
 
+  /** Presses at (x, y) on the canvas, moves by (dx, dy) in a few steps and releases. */
+  async dragBy(x: number, y: number, dx: number, dy: number, steps = 4) {
+    const p = await this.at(x, y);
+    await this.page.mouse.move(p.x, p.y);
+    await this.page.mouse.down();
+    await this.page.mouse.move(p.x + dx, p.y + dy, { steps });
+    await this.page.mouse.up();
+    await this.settle();
+  }
+
   async wheel(x: number, y: number, deltaY: number, times = 1) {
     await this.moveTo(x, y);
     for (let k = 0; k < times; k++) await this.page.mouse.wheel(0, deltaY);
@@ -266,12 +276,7 @@ test.describe('price chart interaction', () => {
     await chart.settle();
     expect(await events()).toEqual(['draw trend 2', 'tool done']);
     // Press on the line: selects it and moves it.
-    const mid = await chart.at(275, 140);
-    await chart.page.mouse.move(mid.x, mid.y);
-    await chart.page.mouse.down();
-    await chart.page.mouse.move(mid.x + 40, mid.y + 20, { steps: 3 });
-    await chart.page.mouse.up();
-    await chart.settle();
+    await chart.dragBy(275, 140, 40, 20, 3);
     expect((await events()).slice(2)).toEqual(['update first']);
     await chart.page.keyboard.press('Delete');
     await chart.settle();
@@ -388,22 +393,12 @@ test.describe('drawing tools', () => {
     const [before] = await drawings(chart);
     // Select, then drag its second point.
     await click(chart, 200, 150);
-    const end = await chart.at(300, 100);
-    await chart.page.mouse.move(end.x, end.y);
-    await chart.page.mouse.down();
-    await chart.page.mouse.move(end.x + 60, end.y + 30, { steps: 4 });
-    await chart.page.mouse.up();
-    await chart.settle();
+    await chart.dragBy(300, 100, 60, 30);
     const [dragged] = await drawings(chart);
     expect(dragged.points[0]).toEqual(before.points[0]);
     expect(dragged.points[1].t).toBeGreaterThan(before.points[1].t);
     // Move the whole line.
-    const mid = await chart.at(230, 165);
-    await chart.page.mouse.move(mid.x, mid.y);
-    await chart.page.mouse.down();
-    await chart.page.mouse.move(mid.x + 35, mid.y, { steps: 4 });
-    await chart.page.mouse.up();
-    await chart.settle();
+    await chart.dragBy(230, 165, 35, 0);
     const [moved] = await drawings(chart);
     const shift = (moved.points[0].t - dragged.points[0].t) / 86_400_000;
     expect(Number.isInteger(shift) && shift > 0).toBe(true);
