@@ -21,6 +21,8 @@ export function rollingSum(x: Values, n: number): Values {
   const out = blank(len);
   let sum = 0;
   let lastGap = -1;
+  // The running sums are rebuilt once per window length (a float remainder per bar would cost more).
+  let rebuildAt = n - 1;
   for (let i = 0; i < len; i++) {
     const v = x[i];
     if (v === v) sum += v;
@@ -31,7 +33,8 @@ export function rollingSum(x: Values, n: number): Values {
     }
     if (i - lastGap >= n) {
       // The running sum is rebuilt once per window length, so rounding never piles up.
-      if ((i + 1) % n === 0) {
+      if (i >= rebuildAt) {
+        rebuildAt = i + n;
         sum = 0;
         for (let j = i - n + 1; j <= i; j++) sum += x[j];
       }
@@ -85,6 +88,8 @@ export function wma(x: Values, n: number): Values {
   let sum = 0;
   let weighted = 0;
   let lastGap = -1;
+  // The running sums are rebuilt once per window length (a float remainder per bar would cost more).
+  let rebuildAt = n - 1;
   for (let i = 0; i < len; i++) {
     const v = x[i];
     const vv = v === v ? v : 0;
@@ -97,7 +102,8 @@ export function wma(x: Values, n: number): Values {
       if (old === old) sum -= old;
     }
     if (i - lastGap >= n) {
-      if ((i + 1) % n === 0) {
+      if (i >= rebuildAt) {
+        rebuildAt = i + n;
         sum = 0;
         weighted = 0;
         for (let j = i - n + 1, w = 1; j <= i; j++, w++) {
@@ -121,6 +127,8 @@ export function stdev(x: Values, n: number): Values {
   let s1 = 0;
   let s2 = 0;
   let lastGap = -1;
+  // The running sums are rebuilt once per window length (a float remainder per bar would cost more).
+  let rebuildAt = n - 1;
   for (let i = 0; i < len; i++) {
     const v = x[i];
     if (v === v) {
@@ -137,7 +145,8 @@ export function stdev(x: Values, n: number): Values {
       }
     }
     if (i - lastGap >= n) {
-      if ((i + 1) % n === 0) {
+      if (i >= rebuildAt) {
+        rebuildAt = i + n;
         anchor = v;
         s1 = 0;
         s2 = 0;
