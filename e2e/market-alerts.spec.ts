@@ -78,6 +78,5 @@ test('alerts fire once when signed in and are kept on the alerts page', async ({
   await expect(alerts.section(/^Ausgelöst oder pausiert/)).toHaveCount(0);
   await alerts.row('Kurs steigt über 0.5').getByRole('button', { name: 'Löschen' }).click();
   await expect(alerts.rows()).toHaveCount(1);
-  await page.screenshot({ path: 'build/e2e/results/alerts-page.png' });
   expect(errors).toEqual([]);
 });
