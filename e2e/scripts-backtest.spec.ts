@@ -17,6 +17,8 @@ test('write a script, apply it, backtest it and see its trades', async ({ page, 
 
   const bt = new BacktestPage(page);
   await expect(bt.figure('Anzahl Trades')).toBeVisible();
+  await page.locator('.bt-bottom').evaluate((el) => el.previousElementSibling?.scrollIntoView());
+  await page.screenshot({ path: 'build/e2e/results/backtest-sma.png' });
   await bt.chooseStrategy('Eigenes Skript');
   await expect(bt.scriptError).toHaveText('Noch kein Skript – legen Sie eines an.');
 

@@ -3,7 +3,7 @@
 import type { Candle } from '../charts/market-types';
 import { MAX_LENGTH } from './library';
 import { strategyInfo, type StrategyKey, type StrategyParams } from './strategies';
-import { rsi, windowMean, windowStdev } from './windows';
+import { rsi, sma, stdev } from '../charts/indicators/series';
 
 export interface Trade {
   /** Time of the entry bar. */
@@ -92,13 +92,13 @@ function strategyWishes(key: StrategyKey, p: StrategyParams, close: Float64Array
       if (signals) set((i) => (signals.buy[i] ? IN : signals.sell[i] ? OUT : KEEP));
       break;
     case 'sma': {
-      const fast = windowMean(close, p.a);
-      const slow = windowMean(close, p.b);
+      const fast = sma(close, p.a);
+      const slow = sma(close, p.b);
       set((i) => (Number.isNaN(fast[i]) || Number.isNaN(slow[i]) ? KEEP : fast[i] > slow[i] ? IN : OUT));
       break;
     }
     case 'trend': {
-      const avg = windowMean(close, p.a);
+      const avg = sma(close, p.a);
       set((i) => (Number.isNaN(avg[i]) ? KEEP : close[i] > avg[i] ? IN : OUT));
       break;
     }
@@ -109,8 +109,8 @@ function strategyWishes(key: StrategyKey, p: StrategyParams, close: Float64Array
       break;
     }
     case 'bb': {
-      const mid = windowMean(close, p.a);
-      const dev = windowStdev(close, p.a);
+      const mid = sma(close, p.a);
+      const dev = stdev(close, p.a);
       set((i) => {
         const lower = mid[i] - 2 * dev[i];
         return Number.isNaN(lower) ? KEEP : close[i] < lower ? IN : close[i] > mid[i] ? OUT : KEEP;

@@ -2,6 +2,8 @@
 // replaces the previous one, closing forgets the caller's candles and its apply function.
 import { create } from 'zustand';
 import type { Candle } from '../charts/market-types';
+import { useAppStore } from '../core/store';
+import { withScriptIndicator } from './chart-indicators';
 
 export interface ScriptEditorRequest {
   /** The script shown first. */
@@ -27,4 +29,10 @@ export function openScriptEditor(request: ScriptEditorRequest = {}): void {
 
 export function closeScriptEditor(): void {
   useScriptEditor.setState((s) => ({ open: false, request: { id: s.request.id } }));
+}
+
+/** The editor's "apply" for chart panels: the saved script joins the indicator list all charts share. */
+export function addScriptToCharts(scriptId: string): void {
+  const { settings, updateSettings } = useAppStore.getState();
+  updateSettings({ chartIndicators: withScriptIndicator(settings.chartIndicators, scriptId) });
 }
