@@ -96,15 +96,22 @@ try {
       for (let i = 0; i < 3; i++) { const t = performance.now(); await call('save_state', { data }); save.push(performance.now() - t); }
       const where = await call('data_location', {});
       const path = where.replace(/orlan-data\\.json$/, 'orlan-data.before-cloud-' + Date.now() + '.json');
-      const bytes = Array.from({ length: 5 * 1024 * 1024 }, (_, i) => (i * 31) & 255);
+      const bytes = Uint8Array.from({ length: 5 * 1024 * 1024 }, (_, i) => (i * 31) & 255);
+      // As the interface's bridge sends them: base64 text, the platform's encoder where it has one.
+      const base64 = (b) => {
+        if (b.toBase64) return b.toBase64();
+        let out = '';
+        for (let i = 0; i < b.length; i += 24576) out += btoa(String.fromCharCode.apply(null, b.subarray(i, i + 24576)));
+        return out;
+      };
       const write = [];
-      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('write_binary_file', { path, data: bytes }); write.push(performance.now() - t); }
+      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('write_binary_file', { path, data: base64(bytes) }); write.push(performance.now() - t); }
       const m = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       done({ save: m(save), write: m(write), size: data.length });
     })().catch((e) => done({ error: String(e) }));`);
   if (figures.error) throw new Error(figures.error);
   console.log(`save_state of ${(figures.size / 1e6).toFixed(0)} MB from the page, median of 3: ${figures.save.toFixed(0)} ms`);
-  console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms`);
+  console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms (goal ≤ 300 ms)`);
   await s.end();
 } finally {
   driver.process.kill('SIGTERM');

@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include "text.hpp"
+
 #include <array>
 
 namespace kestrel {
@@ -81,29 +83,10 @@ Result<void> check_arg(Command& command, const Arg& arg) {
       if (value.is_string() && (value == "alert" || value == "confirm")) return {};
       return fail("Argument " + quoted(arg.name) + " muss alert oder confirm sein");
     case Type::bytes: {
-      const auto error =
-          "Argument " + quoted(arg.name) + " muss eine Liste von Zahlen 0 bis 255 sein";
-      if (!value.is_array()) return fail(error);
-      std::string bytes;
-      bytes.resize(value.size());
-      std::size_t i = 0;
-      for (const auto& item : value) {
-        // JSON numbers without a fraction arrive as integers; 1.5, -1 and 256
-        // are all refused.
-        if (item.is_number_integer()) {
-          const auto n = item.get<std::int64_t>();
-          if (n < 0 || n > 255) return fail(error);
-          bytes[i++] = static_cast<char>(n);
-        } else if (item.is_number_float()) {
-          const double d = item.get<double>();
-          if (!(d >= 0 && d <= 255) || d != static_cast<double>(static_cast<int>(d)))
-            return fail(error);
-          bytes[i++] = static_cast<char>(static_cast<int>(d));
-        } else {
-          return fail(error);
-        }
-      }
-      command.bytes = std::move(bytes);
+      // Bytes travel as base64 text: a number array of megabytes costs the page seconds.
+      auto bytes = value.is_string() ? decode_base64(value.get_ref<const std::string&>()) : std::nullopt;
+      if (!bytes) return fail("Argument " + quoted(arg.name) + " muss Base64-Text sein");
+      command.bytes = std::move(*bytes);
       command.args.erase(arg.name);
       return {};
     }

@@ -25,16 +25,14 @@ TEST(CommandTable, RefusesBadMessagesBeforeAnyCommandRuns) {
       {R"({"command":"save_state","args":{"data":{"a":1}}})", "„data“ muss ein Text sein"},
       {R"({"command":"save_state","args":"text"})", "„args“ muss ein Objekt sein"},
       {R"({"command":"write_text_file","args":{"path":"/tmp/x"}})", "Fehlendes Argument „content“"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1,256]}})",
-       "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[-1]}})",
-       "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1.5]}})",
-       "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":["1"]}})",
-       "Zahlen 0 bis 255"},
-      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AAE="}})",
-       "Zahlen 0 bis 255"},
+      // Bytes are base64 text, strict: no number arrays, blanks, other alphabets or stray bits.
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1,2]}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AAE"}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AA E="}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AA-_"}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"AAF="}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"A==="}})", "Base64-Text"},
+      {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":"=AAA"}})", "Base64-Text"},
       {R"({"command":"secret_set","args":{"name":"data-key","value":5}})",
        "„value“ muss ein Text sein"},
       {R"({"command":"dialog_save","args":{"defaultName":"a.csv","filterName":"CSV","extensions":[1]}})",
@@ -63,9 +61,15 @@ TEST(CommandTable, AcceptsWellFormedCommandsAndKnowsWhereTheyRun) {
   ASSERT_TRUE(load);
 
   auto bytes = parse_command(
-      R"({"command":"write_binary_file","args":{"path":"/p","data":[0,1,127,128,255,2.0]}})");
+      R"({"command":"write_binary_file","args":{"path":"/p","data":"AAF/gP8C"}})");
   ASSERT_TRUE(bytes) << bytes.error();
   EXPECT_EQ(bytes.value().bytes, std::string("\x00\x01\x7f\x80\xff\x02", 6));
+  for (const auto& [text, decoded] : std::vector<std::pair<std::string, std::string>>{
+           {"", ""}, {"AA==", std::string("\0", 1)}, {"AAE=", std::string("\0\x01", 2)}, {"JVBERi0=", "%PDF-"}}) {
+    auto c = parse_command(R"({"command":"write_binary_file","args":{"path":"/p","data":")" + text + R"("}})");
+    ASSERT_TRUE(c) << text;
+    EXPECT_EQ(c.value().bytes, decoded) << text;
+  }
 
   auto resize = parse_command(R"({"command":"window_start_resize","args":{"edge":"se"}})");
   ASSERT_TRUE(resize);
@@ -124,11 +128,11 @@ TEST_F(RunnerTest, FileCommandsWriteTextAndBytes) {
   EXPECT_EQ(value({{"command", "read_text_file"}, {"args", {{"path", csv.string()}}}}),
             json("Datum;Betrag\n"));
   EXPECT_EQ(value({{"command", "write_binary_file"},
-                   {"args", {{"path", pdf.string()}, {"data", {37, 80, 0, 255}}}}}),
+                   {"args", {{"path", pdf.string()}, {"data", "JVAA/w=="}}}}),
             json(nullptr));
   EXPECT_EQ(slurp(pdf), std::string("%P\0\xff", 4));
   EXPECT_TRUE(run({{"command", "write_binary_file"},
-                   {"args", {{"path", pdf.string()}, {"data", json::array()}}}}));
+                   {"args", {{"path", pdf.string()}, {"data", ""}}}}));
   EXPECT_EQ(slurp(pdf), "");
 
   auto refused = run({{"command", "write_text_file"},

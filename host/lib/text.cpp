@@ -1,5 +1,6 @@
 #include "text.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace kestrel {
@@ -37,6 +38,42 @@ bool is_valid_utf8(std::string_view bytes) {
     p += extra + 1;
   }
   return true;
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  static constexpr auto table = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return t;
+  }();
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    std::uint32_t quad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (last && k >= 4 - padding) {
+        quad <<= 6;
+        continue;
+      }
+      const int v = table[c];
+      if (v < 0) return std::nullopt;
+      quad = (quad << 6) | static_cast<std::uint32_t>(v);
+    }
+    // The bits a padded quantum does not carry must be zero, so every byte string has one text.
+    if (last && padding == 2 && (quad & 0xffff) != 0) return std::nullopt;
+    if (last && padding == 1 && (quad & 0xff) != 0) return std::nullopt;
+    out.push_back(static_cast<char>(quad >> 16));
+    if (!(last && padding == 2)) out.push_back(static_cast<char>((quad >> 8) & 0xff));
+    if (!(last && padding >= 1)) out.push_back(static_cast<char>(quad & 0xff));
+  }
+  return out;
 }
 
 }  // namespace kestrel

@@ -98,8 +98,9 @@ try {
     const broken = await s.command('save_state', { data: 'a\ud800b' });
     assert.equal(broken.ok, false, 'a lone surrogate is not text');
     assert.equal(readFileSync(dataFile, 'utf8'), text);
-    const bytes = await s.command('write_binary_file', { path: join(dataDir, 'orlan-data.before-cloud-1.json'), data: [1, 300] });
+    const bytes = await s.command('write_binary_file', { path: join(dataDir, 'orlan-data.before-cloud-1.json'), data: 'AAE' });
     assert.equal(bytes.ok, false);
+    assert.match(String(bytes.error), /Base64/);
     assert.equal(existsSync(join(dataDir, 'orlan-data.before-cloud-1.json')), false);
   });
 
@@ -112,8 +113,14 @@ try {
     assert.deepEqual(await s.command('write_text_file', { path: copy, content: text }), { ok: true, value: null });
     assert.equal(readFileSync(copy, 'utf8'), text);
     const pdf = join(dataDir, `orlan-data.unreadable-${Date.now()}.json`);
-    assert.deepEqual(await s.command('write_binary_file', { path: pdf, data: [0, 255, 10] }), { ok: true, value: null });
+    assert.deepEqual(await s.command('write_binary_file', { path: pdf, data: 'AP8K' }), { ok: true, value: null });
     assert.deepEqual([...readFileSync(pdf)], [0, 255, 10]);
+    // Five megabytes of every byte value arrive on disk exactly as sent.
+    const big = Buffer.alloc(5 * 1024 * 1024);
+    for (let i = 0; i < big.length; i++) big[i] = (i * 7919 + (i >> 11)) & 0xff;
+    const large = join(dataDir, `orlan-data.unreadable-${Date.now() + 1}.json`);
+    assert.deepEqual(await s.command('write_binary_file', { path: large, data: big.toString('base64') }), { ok: true, value: null });
+    assert.ok(readFileSync(large).equals(big), 'the 5 MB file is byte-identical');
   });
 
   await step('only web, mail and phone addresses are opened, and the view never leaves the app', async () => {

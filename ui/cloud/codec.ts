@@ -1,32 +1,12 @@
 // Byte codecs shared by the vault and the collaboration keys: standard base64 with padding, lower-case
 // hex, UTF-8 and the secure random source.
 
-/**
- * Bytes per slice handed to `String.fromCharCode`: a multiple of 3, so every slice but the last
- * encodes to base64 without padding and the slices' encodings simply join, and small enough that the
- * argument list never overflows the call stack, even for a document of many megabytes.
- */
-const SLICE = 3 * 8192;
-
-/** The platform's own codec where it has one (recent WebKit and Chromium): far faster on megabytes. */
-interface NativeBase64 {
-  toBase64?: (this: Uint8Array) => string;
-}
 interface NativeFromBase64 {
   fromBase64?: (text: string, options: { lastChunkHandling: 'strict' }) => Uint8Array;
 }
-const nativeTo = (Uint8Array.prototype as NativeBase64).toBase64;
 const nativeFrom = (Uint8Array as unknown as NativeFromBase64).fromBase64;
 
-export function toBase64(bytes: Uint8Array): string {
-  if (nativeTo) return nativeTo.call(bytes);
-  const parts: string[] = [];
-  for (let i = 0; i < bytes.length; i += SLICE) {
-    const slice = bytes.subarray(i, Math.min(i + SLICE, bytes.length));
-    parts.push(btoa(String.fromCharCode.apply(null, slice as unknown as number[])));
-  }
-  return parts.join('');
-}
+export { toBase64 } from '../core/base64';
 
 // A plain character class: a repeated group would recurse once per quantum and overflow on large texts.
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;

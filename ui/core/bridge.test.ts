@@ -61,12 +61,12 @@ describe('host mode', () => {
     expect(sent.at(-1)).toEqual({ command: 'write_text_file', args: { path: '/home/anna/buchungen.csv', content: 'a;b' } });
   });
 
-  it('writes binary data as a list of numbers, also when empty', async () => {
+  it('writes binary data as base64 text, also when empty', async () => {
     const { bridge, sent } = fakeHost({ dialog_save: () => '/tmp/r.pdf', write_binary_file: () => null });
     await bridge.saveBinary('r.pdf', new Uint8Array([0, 255, 7]), 'pdf', 'PDF', 'application/pdf');
     await bridge.saveBinary('e.pdf', new Uint8Array(), 'pdf', 'PDF');
     const writes = sent.filter((s) => s.command === 'write_binary_file').map((s) => s.args.data);
-    expect(writes).toEqual([[0, 255, 7], []]);
+    expect(writes).toEqual(['AP8H', '']);
   });
 
   it('fails an export when the write fails, so the caller can tell the user', async () => {

@@ -1,6 +1,7 @@
 // The one place that knows whether the desktop host is there. Inside the host every operation goes
 // through the host's command channel; in the browser preview the same operations fall back to
 // browser storage, downloads and the browser's file picker.
+import { toBase64 } from './base64';
 
 /** The host's page channel: resolves with the command's JSON result or rejects with its error text. */
 export interface HostChannel {
@@ -105,7 +106,7 @@ export function createHostBridge(call: HostCall): HostBridge {
       const { chooseSavePath } = await import('./host-dialogs');
       const path = await chooseSavePath(call, defaultName, ext, filterName);
       if (path === null) return false;
-      await call('write_binary_file', { path, data: Array.from(bytes) });
+      await call('write_binary_file', { path, data: toBase64(bytes) });
       return true;
     },
     async openTextFile(ext, filterName) {
