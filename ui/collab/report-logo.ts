@@ -1,6 +1,6 @@
 // The firm's logo for client reports: a PNG or JPEG of at most 400 KB, kept as a data URL in the
 // settings, so it travels encrypted with the rest of the document.
-import { toBase64 } from '../cloud/codec';
+import { toBase64 } from '../core/base64';
 
 export const LOGO_LIMIT = 409_600;
 
