@@ -19,7 +19,7 @@ await build({
   logLevel: 'warn',
   root: pageRoot,
   base: './',
-  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false },
+  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false, minify: false },
 });
 const server = await preview({ configFile: false, logLevel: 'warn', root: pageRoot, build: { outDir }, preview: { host: '127.0.0.1', port: PORT, strictPort: true } });
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
