@@ -49,7 +49,12 @@ export interface Bars {
   readonly v: Float64Array;
 }
 
-function toBars(candles: readonly Candle[]): Bars {
+const barsCache = new WeakMap<readonly Candle[], Bars>();
+
+/** The candles as typed arrays, converted once per candle list (the chart and every indicator share them). */
+export function toBars(candles: readonly Candle[]): Bars {
+  const cached = barsCache.get(candles);
+  if (cached) return cached;
   const n = candles.length;
   const t = new Float64Array(n);
   const o = new Float64Array(n);
@@ -65,9 +70,11 @@ function toBars(candles: readonly Candle[]): Bars {
     l[i] = k.l;
     c[i] = k.c;
     const vol = k.v;
-    v[i] = vol === undefined ? 0 : vol;
+    v[i] = typeof vol === 'number' && Number.isFinite(vol) ? vol : 0;
   }
-  return { t, o, h, l, c, v };
+  const bars = { t, o, h, l, c, v };
+  barsCache.set(candles, bars);
+  return bars;
 }
 
 export interface PreparedOverlay {
