@@ -22,6 +22,8 @@ import { barWindow, viewSpan } from './viewport';
 const numeric = new WeakMap<Series, Float64Array>();
 
 export function toNumeric(s: Series, length: number): Float64Array {
+  // A typed series of the right length with only finite values or NaN is used as it is.
+  if (s instanceof Float64Array && s.length === length && s.every((v) => v !== Infinity && v !== -Infinity)) return s;
   let a = numeric.get(s);
   if (!a || a.length !== length) {
     a = new Float64Array(length);
@@ -47,7 +49,12 @@ export interface Bars {
   readonly v: Float64Array;
 }
 
-function toBars(candles: readonly Candle[]): Bars {
+const barsCache = new WeakMap<readonly Candle[], Bars>();
+
+/** The candles as typed arrays, converted once per candle list (the chart and every indicator share them). */
+export function toBars(candles: readonly Candle[]): Bars {
+  const cached = barsCache.get(candles);
+  if (cached) return cached;
   const n = candles.length;
   const t = new Float64Array(n);
   const o = new Float64Array(n);
@@ -63,9 +70,11 @@ function toBars(candles: readonly Candle[]): Bars {
     l[i] = k.l;
     c[i] = k.c;
     const vol = k.v;
-    v[i] = vol === undefined ? 0 : vol;
+    v[i] = typeof vol === 'number' && Number.isFinite(vol) ? vol : 0;
   }
-  return { t, o, h, l, c, v };
+  const bars = { t, o, h, l, c, v };
+  barsCache.set(candles, bars);
+  return bars;
 }
 
 export interface PreparedOverlay {

@@ -2,6 +2,7 @@
 // catalogue type with its warm-up, and the panes, bands and colours it is drawn with.
 import type { Candle } from '../market-types';
 import type { Band, IndicatorInstance, IndicatorOptions, IndicatorOutput, OverlayLine, Pane, PaneLine, Series } from '../chart/types';
+import { toBars as candleBars, type Bars as CandleBars } from '../chart/model';
 import { findIndicator, indicatorLabel, instanceColor } from './catalog';
 import { meanDeviation } from './mean-deviation';
 import { scriptIndicator, type ScriptRunner } from './script-indicator';
@@ -29,52 +30,23 @@ export const GREEN = '#9db89f';
 export const RED = '#c4877a';
 export const BLUE = '#8fa3bf';
 
-/** The candle fields as typed arrays; volume 0 where missing. */
-export interface Bars {
+/** The candle fields as typed arrays (volume 0 where missing) and their number. */
+export interface Bars extends CandleBars {
   readonly count: number;
-  readonly t: Values;
-  readonly o: Values;
-  readonly h: Values;
-  readonly l: Values;
-  readonly c: Values;
-  readonly v: Values;
 }
 
-const barsCache = new WeakMap<readonly Candle[], Bars>();
-
-/** The candles as typed arrays, converted once per candle list (every indicator shares them). */
-export function toBars(candles: readonly Candle[]): Bars {
-  let bars = barsCache.get(candles);
-  if (bars) return bars;
-  const n = candles.length;
-  const t = new Float64Array(n);
-  const o = new Float64Array(n);
-  const h = new Float64Array(n);
-  const l = new Float64Array(n);
-  const c = new Float64Array(n);
-  const v = new Float64Array(n);
-  for (let i = 0; i < n; i++) {
-    const k = candles[i];
-    t[i] = k.t;
-    o[i] = k.o;
-    h[i] = k.h;
-    l[i] = k.l;
-    c[i] = k.c;
-    v[i] = typeof k.v === 'number' && Number.isFinite(k.v) ? k.v : 0;
-  }
-  bars = { count: n, t, o, h, l, c, v };
-  barsCache.set(candles, bars);
-  return bars;
+export function barsOf(candles: readonly Candle[]): Bars {
+  const b = candleBars(candles);
+  return { ...b, count: b.c.length };
 }
 
-/** A typed series as the chart's list, null where there is no value (also for ±Infinity). */
+/** A computed series as the chart takes it: the typed array itself, ±Infinity turned into gaps. */
 export function toSeries(x: Values): Series {
-  const out = new Array<number | null>(x.length);
   for (let i = 0; i < x.length; i++) {
     const v = x[i];
-    out[i] = v - v === 0 ? v : null;
+    if (v === Infinity || v === -Infinity) x[i] = NaN;
   }
-  return out;
+  return x;
 }
 
 /**
@@ -566,7 +538,7 @@ export function computeIndicator(
   const base: IndicatorOutput = { label, color, overlays: [], bands: [], panes: [], markers: [] };
   const compute = findIndicator(instance.type) ? computations[instance.type] : undefined;
   if (!compute) return base;
-  const parts = compute(toBars(candles), instance.params, color, options.intraday);
+  const parts = compute(barsOf(candles), instance.params, color, options.intraday);
   return {
     ...base,
     overlays: parts.overlays ?? [],
