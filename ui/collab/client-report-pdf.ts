@@ -37,7 +37,7 @@ export function cleanPdfText(text: string): string {
 
 /** Swiss grouping with the ASCII apostrophe, which the PDF fonts have: 1'000'000. */
 export function pdfAmount(value: number, decimals: number): string {
-  return formatNumber(value, decimals).replace(/\u2019/g, "'");
+  return formatNumber(value, decimals).replace(/\u2019/g, "'").replace(/\u2212/g, '-');
 }
 
 /** "+1.5 %", "-0.3 %", "0.0 %"; "-" when there is no figure. */
