@@ -1,0 +1,76 @@
+// Page models of the chart pages and the security page.
+import { expect, type Locator, type Page } from '@playwright/test';
+
+export class ChartPanelModel {
+  constructor(readonly root: Locator) {}
+
+  canvas(): Locator {
+    return this.root.locator('canvas');
+  }
+
+  async waitForChart(): Promise<void> {
+    await expect(this.canvas()).toBeVisible({ timeout: 15_000 });
+  }
+
+  async interval(label: string): Promise<void> {
+    await this.root.getByRole('group', { name: 'Intervall' }).getByRole('button', { name: label, exact: true }).click();
+  }
+
+  intervalButton(label: string): Locator {
+    return this.root.getByRole('group', { name: 'Intervall' }).getByRole('button', { name: label, exact: true });
+  }
+
+  async chartType(current: string, next: string): Promise<void> {
+    await this.root.getByRole('button', { name: `${current} ▾` }).click();
+    await this.root.getByRole('menuitem', { name: next }).click();
+  }
+
+  async addComparison(query: string, symbol: string): Promise<void> {
+    await this.root.getByRole('button', { name: 'TITEL' }).click();
+    await this.root.getByPlaceholder('Titel zum Vergleichen suchen').fill(query);
+    await this.root.getByRole('option').filter({ hasText: symbol }).first().click();
+  }
+}
+
+export class SecurityPageModel {
+  constructor(readonly page: Page) {}
+
+  get content(): Locator {
+    return this.page.locator('main.content');
+  }
+
+  tab(label: string): Locator {
+    return this.content.getByRole('tab', { name: label, exact: true });
+  }
+
+  panel(): ChartPanelModel {
+    return new ChartPanelModel(this.content.locator('.chart-panel').first());
+  }
+}
+
+export class ChartsPageModel {
+  constructor(readonly page: Page) {}
+
+  get content(): Locator {
+    return this.page.locator('main.content');
+  }
+
+  async layout(label: string): Promise<void> {
+    await this.content.getByRole('group', { name: 'Layout' }).getByRole('button', { name: label, exact: true }).click();
+  }
+
+  cells(): Locator {
+    return this.content.locator('.chart-cell');
+  }
+
+  cell(n: number): Locator {
+    return this.content.locator(`.chart-cell[data-pane="${n}"]`);
+  }
+
+  async searchAndPick(query: string, symbol: string): Promise<void> {
+    await this.page.keyboard.press('Control+K');
+    await this.page.keyboard.type(query);
+    await expect(this.content.getByRole('option').first()).toContainText(symbol);
+    await this.page.keyboard.press('Enter');
+  }
+}
