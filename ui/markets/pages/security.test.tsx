@@ -103,3 +103,30 @@ describe('SecurityPage', () => {
     expect(marketApi.quotes).not.toHaveBeenCalled();
   });
 });
+
+describe('links from service data', () => {
+  it('open only http and https addresses, through the host', async () => {
+    const { hostBridge } = await import('../../core/bridge');
+    const open = vi.spyOn(hostBridge, 'openUrl').mockResolvedValue(undefined);
+    vi.spyOn(researchApi, 'filings').mockResolvedValue({
+      available: true,
+      company: 'Nestlé <b>SA</b>',
+      cik: '1',
+      link: 'javascript:alert(1)',
+      items: [
+        { date: '2025-01-02', form: '10-K', description: 'Annual report', url: 'https://www.sec.gov/a' },
+        { date: '2025-01-01', form: '8-K', description: 'Event', url: 'data:text/html,<script>1</script>' },
+      ],
+    });
+    act(() => root.render(<SecurityPage />));
+    await settle();
+    act(() => tab('Filings').click());
+    await settle();
+    const links = [...host.querySelectorAll<HTMLAnchorElement>('.security-tab a')];
+    expect(links.map((a) => a.getAttribute('href'))).toEqual(['https://www.sec.gov/a']);
+    expect(host.textContent).toContain('Nestlé <b>SA</b> · CIK 1');
+    expect(host.textContent).toContain('Event');
+    act(() => links[0].click());
+    expect(open).toHaveBeenCalledWith('https://www.sec.gov/a');
+  });
+});

@@ -43,7 +43,9 @@ export function FilingsTab({ symbol }: SecurityViewProps) {
           );
           return (
             <div key={i} className="grid-row" style={{ gridTemplateColumns: WIDTHS.join(' ') }}>
-              <ExternalLink url={item.url}>{cells}</ExternalLink>
+              <ExternalLink url={item.url} keepText>
+                {cells}
+              </ExternalLink>
             </div>
           );
         })}

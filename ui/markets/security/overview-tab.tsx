@@ -1,6 +1,6 @@
 // The security page's overview: chart, own position, key figures, analysts, yearly results,
 // profile, dividend and sustainability.
-import type { MouseEvent } from 'react';
+import type { MouseEvent, ReactNode } from 'react';
 import { ArrowUpRight } from 'lucide-react';
 import { ChartPanel } from '../../charts/ChartPanel';
 import type { Profile } from '../../charts/market-data';
@@ -26,10 +26,13 @@ export interface SecurityViewProps {
 
 const MINUS = '\u2212';
 
-/** Opens a link from service data outside the application, through the host, and only http(s). */
-export function ExternalLink({ url, children }: { readonly url: string | null | undefined; readonly children: React.ReactNode }) {
+/**
+ * Opens a link from service data outside the application, through the host, and only http(s).
+ * Without a usable address the content is left out, or with `keepText` shown as plain text.
+ */
+export function ExternalLink({ url, children, keepText }: { readonly url: string | null | undefined; readonly children: ReactNode; readonly keepText?: boolean }) {
   const link = safeLink(url);
-  if (!link) return null;
+  if (!link) return keepText ? <>{children}</> : null;
   const open = (e: MouseEvent<HTMLAnchorElement>) => {
     e.preventDefault();
     void hostBridge.openUrl(link);
