@@ -63,7 +63,7 @@ function Charts() {
       </div>
       {several && (
         <div className="charts-open-row">
-          <span className="eyebrow-label">{`IN CHART ${activeIndex + 1} ÖFFNEN`}</span>
+          <span className="eyebrow-label">{`In Chart ${activeIndex + 1} öffnen`}</span>
           {listSymbols.map((s) => (
             <button key={s} type="button" className="chip-btn" translate="no" onClick={() => choose(s)}>
               {s.split('.')[0]}
