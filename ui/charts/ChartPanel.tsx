@@ -15,7 +15,7 @@ import { computePanelIndicator, defaultPanelIndicators, indicatorChipLabel } fro
 import { panelDrawingLayer, panelToolGroups, toolById } from './panel-tools';
 import { intervalChoices, marketApi, rangeChoices, type HistoryPayload } from './market-data';
 import type { Candle } from './market-types';
-import { remoteData } from './remote-data';
+import { remoteData, useSignedIn } from './remote-data';
 import './chart-panel.css';
 
 export interface ChartPanelProps {
@@ -36,7 +36,7 @@ const dailyRanges = rangeChoices.filter((r) => r.value !== '1d' && r.value !== '
 const NO_DRAWINGS: readonly Drawing[] = [];
 
 export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defaultInterval = '1d', compact = false, onState }: ChartPanelProps) {
-  const signedIn = useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
+  const signedIn = useSignedIn();
   const storedIndicators = useAppStore((s) => s.settings.chartIndicators);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const scriptList = useAppStore((s) => s.scripts);

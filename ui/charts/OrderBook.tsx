@@ -1,19 +1,18 @@
 // The order book of one symbol: figures, the depth picture and both sides of the book, refreshed
 // every three seconds while shown.
 import { useSyncExternalStore } from 'react';
-import { useAppStore } from '../core/store';
 import { FigureTile, MutedNote } from '../markets/widgets';
 import { DASH, numText, pctText } from '../markets/research/figure-text';
 import { formatAxisPrice } from './chart/formats';
 import { getMarketDemoFlag, marketApi, subscribeMarketDemoFlag, type OrderBookPayload } from './market-data';
 import { bookFigures, DEPTH_HEIGHT, DEPTH_WIDTH, depthPaths } from './order-book';
-import { remoteData } from './remote-data';
+import { remoteData, useSignedIn } from './remote-data';
 import './order-book.css';
 
 const REFRESH_MS = 3_000;
 
 export function OrderBook({ symbol }: { readonly symbol: string }) {
-  const signedIn = useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
+  const signedIn = useSignedIn();
   const demo = useSyncExternalStore(subscribeMarketDemoFlag, getMarketDemoFlag, getMarketDemoFlag);
   const book = remoteData<OrderBookPayload>(signedIn ? `book:${symbol}` : null, () => marketApi.orderbook(symbol), REFRESH_MS);
 

@@ -8,13 +8,13 @@ import { DemoDataBadge, MarketDataSignInPrompt, QuoteChange, SecuritySearch } fr
 import { ChartPanel } from '../ChartPanel';
 import { chartLayouts, readChartLayout, readChartPanes, withPane, type ChartLayout, type ChartPane } from '../chart-settings';
 import { Segmented } from '../controls';
-import { quoteFeed } from '../remote-data';
+import { quoteFeed, useSignedIn } from '../remote-data';
 import './charts-page.css';
 
 const MAX_LIST_SYMBOLS = 30;
 
 export default function ChartsPage() {
-  const signedIn = useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
+  const signedIn = useSignedIn();
   if (!signedIn) {
     return (
       <div className="charts-page">

@@ -13,7 +13,7 @@ import type { CompareSeries } from '../chart/types';
 import { bestMarks, compareSections, type CompareInput, type RowFormat } from '../compare-rows';
 import { Segmented } from '../controls';
 import { marketApi, researchApi, type NewsItem, type Profile } from '../market-data';
-import { historyFeed, quoteFeed, remoteData } from '../remote-data';
+import { historyFeed, quoteFeed, remoteData, useSignedIn } from '../remote-data';
 import './compare-page.css';
 
 const MAX_SYMBOLS = 5;
@@ -27,7 +27,7 @@ const ranges = [
 const colorOf = (i: number) => (i === 0 ? chartTheme.gold : compareColors[(i - 1) % compareColors.length]);
 
 export default function ComparePage() {
-  const signedIn = useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
+  const signedIn = useSignedIn();
   return (
     <div className="compare-page">
       <PageHeader eyebrow="Research" title="Vergleich" actions={signedIn ? <DemoDataBadge /> : undefined} />

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { ArrowLeft } from 'lucide-react';
 import { marketApi, researchApi, type NewsItem, type Profile } from '../../charts/market-data';
-import { quoteFeed, remoteData } from '../../charts/remote-data';
+import { quoteFeed, remoteData, useSignedIn } from '../../charts/remote-data';
 import { formatDate, formatPrice } from '../../core/format';
 import { Button, PageHeader, Select, Tabs } from '../../core/kit';
 import { useAppStore } from '../../core/store';
@@ -24,7 +24,7 @@ const NEWS_REFRESH_MS = 300_000;
 
 export default function SecurityPage() {
   const symbol = useAppStore((s) => s.symbol);
-  const signedIn = useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
+  const signedIn = useSignedIn();
   if (!signedIn) {
     return (
       <div className="security-page">
