@@ -68,7 +68,10 @@ export class ChartsPageModel {
   }
 
   async searchAndPick(query: string, symbol: string): Promise<void> {
+    const box = this.content.getByRole('combobox');
+    await expect(box).toBeVisible();
     await this.page.keyboard.press('Control+K');
+    await expect(box).toBeFocused();
     await this.page.keyboard.type(query);
     await expect(this.content.getByRole('option').first()).toContainText(symbol);
     await this.page.keyboard.press('Enter');
