@@ -4,7 +4,7 @@ import { useMemo, useState } from 'react';
 import { X } from 'lucide-react';
 import { PageHeader, Section } from '../../core/kit';
 import { useAppStore } from '../../core/store';
-import { DASH, largeText, numText, pctText, toneOf } from '../../markets/research/figure-text';
+import { DASH, largeText, numText, pctText } from '../../markets/research/figure-text';
 import type { FundamentalsData } from '../../markets/research/research-types';
 import { DemoDataBadge, MarketDataSignInPrompt, MutedNote, NewsList, SecuritySearch } from '../../markets/widgets';
 import { PriceChart } from '../chart/PriceChart';
@@ -153,12 +153,11 @@ function Comparison() {
                 {section.rows.map((row) => {
                   const values = inputs.map(row.value);
                   const marks = bestMarks(values, row.best);
-                  const signed = row.format.kind === 'percent' && row.format.signed;
                   return (
                     <div key={row.label} className="compare-table row" style={{ gridTemplateColumns: columns }} data-row={row.label}>
                       <span className="label">{row.label}</span>
                       {values.map((v, i) => (
-                        <span key={symbols[i]} className={[marks[i] ? 'best' : '', signed && !marks[i] ? toneOf(v) : ''].join(' ').trim() || undefined}>
+                        <span key={symbols[i]} className={marks[i] ? 'best' : undefined}>
                           {formatValue(v, row.format)}
                         </span>
                       ))}
