@@ -40,7 +40,7 @@ export function OrderBook({ symbol }: { readonly symbol: string }) {
           value={spread === undefined ? DASH : `${formatAxisPrice(spread)} (${f.spreadBp === undefined ? DASH : `${numText(f.spreadBp, 1)} bp`})`}
         />
         <FigureTile label="Kaufinteresse" value={pctText(f.buyShare, 0)} />
-        <FigureTile label="Quelle" value={<span translate="no">{source || DASH}</span>} />
+        <FigureTile label="Quelle" value={<span className="ob-source" translate="no">{source || DASH}</span>} />
       </div>
       <svg className="ob-depth" viewBox={`0 0 ${DEPTH_WIDTH} ${DEPTH_HEIGHT}`} preserveAspectRatio="none" role="img" aria-label="Markttiefe (kumuliert)">
         {paths.bids && <path d={paths.bids} fill="rgba(201,180,143,0.12)" stroke="#c9b48f" vectorEffect="non-scaling-stroke" />}
