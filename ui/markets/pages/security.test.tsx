@@ -94,6 +94,27 @@ describe('SecurityPage', () => {
     expect(host.querySelector<HTMLElement>('.range52 .marker')?.style.left).toBe('50%');
   });
 
+  it('keeps the symbol on the chosen watchlist and records a trade at the current price', async () => {
+    const list = useAppStore.getState().addWatchlist('Schweiz');
+    act(() => root.render(<SecurityPage />));
+    await settle();
+    const select = host.querySelector<HTMLSelectElement>('select[aria-label="Watchlist"]')!;
+    act(() => {
+      select.value = list;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    const toggle = () => [...host.querySelectorAll<HTMLButtonElement>('button')].find((b) => ['Zur Watchlist', 'Aus Liste'].includes(b.textContent ?? ''))!;
+    expect(toggle().textContent).toBe('Zur Watchlist');
+    act(() => toggle().click());
+    expect(useAppStore.getState().watchlists.find((w) => w.id === list)?.symbols).toEqual(['NESN.SW']);
+    expect(toggle().textContent).toBe('Aus Liste');
+    act(() => [...host.querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent === 'Position erfassen')!.click());
+    await settle();
+    expect(document.body.textContent).toContain('NESN.SW erfassen');
+    // The price field starts at the current price.
+    expect([...document.querySelectorAll<HTMLInputElement>('[role=dialog] input')].map((i) => i.value)).toContain('100');
+  });
+
   it('shows only the header and the sign-in prompt when signed out', async () => {
     useAppStore.setState({ device: { ...initial.device, account: undefined } });
     act(() => root.render(<SecurityPage />));
