@@ -86,6 +86,16 @@ class ChartPage {
     await this.settle();
   }
 
+  /** Presses at (x, y) on the canvas, moves by (dx, dy) in a few steps and releases. */
+  async dragBy(x: number, y: number, dx: number, dy: number, steps = 4) {
+    const p = await this.at(x, y);
+    await this.page.mouse.move(p.x, p.y);
+    await this.page.mouse.down();
+    await this.page.mouse.move(p.x + dx, p.y + dy, { steps });
+    await this.page.mouse.up();
+    await this.settle();
+  }
+
   async wheel(x: number, y: number, deltaY: number, times = 1) {
     await this.moveTo(x, y);
     for (let k = 0; k < times; k++) await this.page.mouse.wheel(0, deltaY);
@@ -266,16 +276,132 @@ test.describe('price chart interaction', () => {
     await chart.settle();
     expect(await events()).toEqual(['draw trend 2', 'tool done']);
     // Press on the line: selects it and moves it.
-    const mid = await chart.at(275, 140);
-    await chart.page.mouse.move(mid.x, mid.y);
-    await chart.page.mouse.down();
-    await chart.page.mouse.move(mid.x + 40, mid.y + 20, { steps: 3 });
-    await chart.page.mouse.up();
-    await chart.settle();
+    await chart.dragBy(275, 140, 40, 20, 3);
     expect((await events()).slice(2)).toEqual(['update first']);
     await chart.page.keyboard.press('Delete');
     await chart.settle();
     expect((await events()).slice(3)).toEqual(['delete']);
     expect(await chart.page.evaluate(() => window.chartTest.drawings().length)).toBe(0);
+  });
+});
+
+test.describe('indicators', () => {
+  test('the catalogue indicators draw as overlays, bands and panes', async ({ chart }) => {
+    for (const name of ['ind-overlays', 'ind-trend', 'ind-panes']) {
+      await chart.open(name);
+      await test.step(name, () => chart.matchesReference(name));
+    }
+  });
+});
+
+test.describe('drawing tools', () => {
+  const drawings = (chart: ChartPage) => chart.page.evaluate(() => window.chartTest.drawings().map((d) => ({ ...d })));
+  const tool = async (chart: ChartPage, id: string) => {
+    await chart.page.evaluate((t) => window.chartTest.setTool(t), id);
+    await chart.settle();
+  };
+  const click = async (chart: ChartPage, x: number, y: number) => {
+    const p = await chart.at(x, y);
+    await chart.page.mouse.click(p.x, p.y);
+    await chart.settle();
+  };
+
+  const families = ['draw-lines', 'draw-fib', 'draw-shapes', 'draw-measure', 'draw-positions', 'draw-notes'];
+  test('every family of drawings matches its reference', async ({ chart }) => {
+    for (const name of families) {
+      await test.step(name, async () => {
+        await chart.open(name);
+        if (name === 'draw-lines') {
+          // Select the vertical line at bar 100: its handle and the selection colour are in the picture.
+          await click(chart, (100.5 * 566) / 164, 250);
+        }
+        await chart.matchesReference(name);
+      });
+    }
+  });
+
+  test('places points on bar times, snaps with the magnet and ends the tool', async ({ chart }) => {
+    await chart.open('tools');
+    await tool(chart, 'channel');
+    await click(chart, 100, 150);
+    await click(chart, 300, 100);
+    expect(await drawings(chart)).toEqual([]);
+    await click(chart, 200, 60);
+    const [channel] = await drawings(chart);
+    expect(channel.kind).toBe('channel');
+    expect(channel.points).toHaveLength(3);
+    const day = 86_400_000;
+    for (const q of channel.points) expect((q.t - Date.UTC(2025, 0, 1)) % day).toBe(0);
+    expect(await chart.page.evaluate(() => window.chartTest.events.slice(-1))).toEqual(['tool done']);
+
+    // The price scale from two lines placed without the magnet.
+    await tool(chart, 'hline');
+    await click(chart, 300, 120);
+    await tool(chart, 'hline');
+    await click(chart, 300, 220);
+    const [a, b] = (await drawings(chart)).slice(1).map((d) => d.points[0]);
+    const yOf = (p: number) => 120 + ((p - a.p) * 100) / (b.p - a.p);
+    const k = await chart.page.evaluate((t) => window.chartTest.candle(t), a.t);
+    const prices = [k.o, k.h, k.l, k.c];
+
+    await chart.open('tools&magnet=1');
+    await tool(chart, 'hline');
+    await click(chart, 300, yOf(k.h) - 5);
+    await tool(chart, 'hline');
+    await click(chart, 300, Math.min(...prices.map(yOf)) - 30);
+    const [near, far] = (await drawings(chart)).map((d) => d.points[0]);
+    expect(near).toEqual({ t: k.t, p: k.h });
+    expect(prices).not.toContain(far.p);
+  });
+
+  test('a long planner from one press; a note from the text field', async ({ chart }) => {
+    await chart.open('tools');
+    await tool(chart, 'long');
+    await click(chart, 300, 150);
+    const [long] = await drawings(chart);
+    expect(long.kind).toBe('long');
+    expect(long.points[1].t).toBe(long.points[0].t + 25 * 86_400_000);
+    expect(long.points[1].p).toBeGreaterThan(long.points[0].p);
+    expect(long.points[2].p).toBeLessThan(long.points[0].p);
+
+    await tool(chart, 'text');
+    await click(chart, 200, 100);
+    const field = chart.page.getByPlaceholder('Text eingeben, Enter');
+    await expect(field).toBeFocused();
+    await field.press('Enter');
+    await expect(field).toBeVisible();
+    await field.fill('  Widerstand  ');
+    // Backspace in the field edits the text and leaves the chart alone.
+    await field.press('Backspace');
+    await field.press('Enter');
+    await expect(field).toHaveCount(0);
+    const notes = (await drawings(chart)).filter((d) => d.kind === 'text');
+    expect(notes.map((d) => d.text)).toEqual(['Widerstand']);
+
+    await tool(chart, 'text');
+    await click(chart, 250, 120);
+    await chart.page.keyboard.press('Escape');
+    await expect(field).toHaveCount(0);
+    expect((await drawings(chart)).filter((d) => d.kind === 'text')).toHaveLength(1);
+  });
+
+  test('drags a handle of the selected drawing and moves a drawing by whole bars', async ({ chart }) => {
+    await chart.open('tools');
+    await tool(chart, 'trend');
+    await click(chart, 100, 200);
+    await click(chart, 300, 100);
+    const [before] = await drawings(chart);
+    // Select, then drag its second point.
+    await click(chart, 200, 150);
+    await chart.dragBy(300, 100, 60, 30);
+    const [dragged] = await drawings(chart);
+    expect(dragged.points[0]).toEqual(before.points[0]);
+    expect(dragged.points[1].t).toBeGreaterThan(before.points[1].t);
+    // Move the whole line.
+    await chart.dragBy(230, 165, 35, 0);
+    const [moved] = await drawings(chart);
+    const shift = (moved.points[0].t - dragged.points[0].t) / 86_400_000;
+    expect(Number.isInteger(shift) && shift > 0).toBe(true);
+    expect((moved.points[1].t - dragged.points[1].t) / 86_400_000).toBe(shift);
   });
 });

@@ -277,6 +277,14 @@ Result<void> App::start() {
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context_, content_security_policy(KESTREL_SERVICE_URL));
+  // Price alerts show system notifications: the interface's own origin may, without a question
+  // at every start; WebKit hands them to the desktop's notification service.
+  WebKitSecurityOrigin* app_origin =
+      webkit_security_origin_new_for_uri(std::string(kEntryUri).c_str());
+  GList* allowed = g_list_append(nullptr, app_origin);
+  webkit_web_context_initialize_notification_permissions(context_, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(app_origin);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -337,6 +345,7 @@ void App::build_window() {
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -493,6 +502,15 @@ gboolean App::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpoin
   g_signal_connect(box, "response", G_CALLBACK(on_script_dialog_response),
                    webkit_script_dialog_ref(dialog));
   gtk_widget_show(box);
+  return TRUE;
+}
+
+// The page asks for notification permission when the user turns on system notifications for
+// price alerts; the view shows nothing but the interface, so the request is its own. Any other
+// permission keeps WebKit's default answer (refused).
+gboolean App::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+  webkit_permission_request_allow(request);
   return TRUE;
 }
 

@@ -14,6 +14,7 @@ import type { Drawing, DrawingPoint } from '../../core/types';
 import { newId } from '../../core/ids';
 import { translate } from '../../core/i18n';
 import type { Candle } from '../market-types';
+import { handleAt, movedDrawing, snapPrice } from './drawing-edit';
 import type { DrawingFrame, DrawingLayer } from './drawing-layer';
 import { paintPointer, paintScene, type DrawingsOnFrame, type PaintOptions, type Pointer } from './draw';
 import { isIntraday } from './formats';
@@ -77,6 +78,14 @@ export interface PriceChartProps {
 }
 
 const EMPTY: readonly never[] = [];
+
+interface CachedOutput {
+  readonly candles: readonly Candle[];
+  readonly intraday: boolean;
+  readonly compute: ComputeIndicator;
+  readonly script: ScriptSource | undefined;
+  readonly output: IndicatorOutput;
+}
 const NO_SCRIPTS: Readonly<Record<string, ScriptSource>> = {};
 
 type Drag =
@@ -109,18 +118,44 @@ export function PriceChart(props: PriceChartProps) {
   const containerRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [width, setWidth] = useState<number>(layout.defaultWidth);
+  // The field for a note, open at the press that placed it.
+  const [note, setNote] = useState<{ readonly left: number; readonly top: number; readonly point: DrawingPoint } | null>(null);
 
   const intraday = isIntraday(interval);
+  // Outputs are kept per instance: adding, removing or changing one indicator computes only that
+  // one; new candles, another interval or another engine compute them all again.
+  const outputCache = useRef(new Map<string, CachedOutput>());
   const outputs = useMemo<readonly IndicatorOutput[]>(() => {
     if (!computeIndicator) return EMPTY;
-    return indicators.map((ind, k) => {
+    const previous = outputCache.current;
+    const next = new Map<string, CachedOutput>();
+    const list = indicators.map((ind, k) => {
+      const key = `${k} ${ind.id} ${ind.type} ${ind.params.join(' ')} ${ind.scriptId ?? ''}`;
+      const script = ind.scriptId !== undefined ? scripts[ind.scriptId] : undefined;
+      const hit = previous.get(key);
+      if (
+        hit &&
+        hit.candles === candles &&
+        hit.intraday === intraday &&
+        hit.compute === computeIndicator &&
+        hit.script?.name === script?.name &&
+        hit.script?.code === script?.code
+      ) {
+        next.set(key, hit);
+        return hit.output;
+      }
+      let output: IndicatorOutput;
       try {
-        return computeIndicator(ind, candles, k, { intraday, scripts });
+        output = computeIndicator(ind, candles, k, { intraday, scripts });
       } catch (e) {
         const message = e instanceof Error ? e.message : String(e);
-        return { label: ind.type, color: chartTheme.axis, overlays: [], bands: [], panes: [], markers: [], error: message };
+        output = { label: ind.type, color: chartTheme.axis, overlays: [], bands: [], panes: [], markers: [], error: message };
       }
+      next.set(key, { candles, intraday, compute: computeIndicator, script, output });
+      return output;
     });
+    outputCache.current = next;
+    return list;
   }, [computeIndicator, indicators, candles, intraday, scripts]);
   const heikin = mode === 'heikin';
   const base = useMemo(() => prepareBase(candles, heikin ? 'heikin' : 'candle'), [candles, heikin]);
@@ -197,6 +232,9 @@ export function PriceChart(props: PriceChartProps) {
         priceAt: f.valueAt,
         timeToIndex: (time) => timeToIndex(t, sp, time),
         indexToTime: (i) => indexToTime(t, sp, i),
+        high: s.prepared.raw.h,
+        low: s.prepared.raw.l,
+        intraday: s.prepared.intraday,
       };
     },
     [s],
@@ -207,17 +245,8 @@ export function PriceChart(props: PriceChartProps) {
       const p = s.prepared;
       const index = Math.round(xToIndex(mx, f.start, f.bw));
       const t = indexToTime(p.raw.t, p.spacing, index);
-      let price = f.valueAt(my);
-      if (s.props.magnet && index >= 0 && index < p.count) {
-        let best = Infinity;
-        for (const v of [p.raw.o[index], p.raw.h[index], p.raw.l[index], p.raw.c[index]]) {
-          const d = Math.abs(f.y(v) - my);
-          if (d < best) {
-            best = d;
-            if (d < 18) price = v;
-          }
-        }
-      }
+      const bar = s.props.magnet && index >= 0 && index < p.count ? [p.raw.o[index], p.raw.h[index], p.raw.l[index], p.raw.c[index]] : null;
+      const price = snapPrice(f.valueAt(my), my, bar, f.y);
       return { t, p: price };
     },
     [s],
@@ -297,6 +326,7 @@ export function PriceChart(props: PriceChartProps) {
 
   useEffect(() => {
     s.pending = [];
+    setNote(null);
   }, [s, props.drawTool]);
 
   useEffect(() => () => {
@@ -363,16 +393,14 @@ export function PriceChart(props: PriceChartProps) {
       drag.current = { ...drag.drawing, points };
     } else if (drag?.kind === 'move') {
       const p = s.prepared;
-      const index = Math.round(xToIndex(pt.x, f.start, f.bw));
-      const di = index - drag.index;
-      const dp = f.valueAt(pt.y) - drag.price;
-      drag.current = {
-        ...drag.drawing,
-        points: drag.drawing.points.map((q) => ({
-          t: indexToTime(p.raw.t, p.spacing, Math.round(timeToIndex(p.raw.t, p.spacing, q.t)) + di),
-          p: q.p + dp,
-        })),
-      };
+      const di = Math.round(xToIndex(pt.x, f.start, f.bw)) - drag.index;
+      drag.current = movedDrawing(
+        drag.drawing,
+        di,
+        f.valueAt(pt.y) - drag.price,
+        (t) => timeToIndex(p.raw.t, p.spacing, t),
+        (i) => indexToTime(p.raw.t, p.spacing, i),
+      );
     } else if (!toolActive && s.props.drawingLayer && !s.prepared.compareMode) {
       const hit = s.props.drawingLayer.hit(s.props.drawings ?? EMPTY, drawingFrame(f), pt.x, pt.y);
       setCursor(hit ? 'pointer' : restingCursor());
@@ -399,6 +427,10 @@ export function PriceChart(props: PriceChartProps) {
       const tool = pr.drawTool;
       if (tool && tool !== 'none') {
         const point = snapPoint(f, pt.x, pt.y);
+        if (tool === 'text') {
+          setNote({ left: Math.max(0, Math.min(pt.x, f.width - 240)), top: pt.y - 16, point });
+          return;
+        }
         const whole = layer.create?.(tool, point, df);
         if (whole) {
           pr.onDraw?.({ ...whole, id: newId() });
@@ -420,7 +452,7 @@ export function PriceChart(props: PriceChartProps) {
       const selected = list.find((d) => d.id === s.selected);
       if (selected) {
         const handles = layer.handles(selected, df);
-        const k = handles.findIndex((h) => Math.hypot(h.x - pt.x, h.y - pt.y) <= 8);
+        const k = handleAt(handles, pt.x, pt.y);
         if (k >= 0) {
           s.drag = { kind: 'point', drawing: selected, point: k, current: selected };
           schedule();
@@ -530,6 +562,36 @@ export function PriceChart(props: PriceChartProps) {
         onMouseDown={onMouseDown}
         onDoubleClick={onDoubleClick}
       />
+      {note && (
+        <input
+          className="price-chart__note"
+          autoFocus
+          placeholder="Text eingeben, Enter"
+          style={{
+            position: 'absolute',
+            left: note.left,
+            top: note.top,
+            width: 220,
+            padding: '3px 6px',
+            font: '12px Inter Variable, sans-serif',
+            color: chartTheme.text,
+            background: '#18181a',
+            border: `1px solid ${chartTheme.gold}`,
+            borderRadius: 4,
+            outline: 'none',
+          }}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              const text = e.currentTarget.value.trim();
+              if (!text) return;
+              setNote(null);
+              props.onDraw?.({ id: newId(), kind: 'text', points: [note.point], text });
+              props.onToolDone?.();
+            } else if (e.key === 'Escape') setNote(null);
+          }}
+          onBlur={() => setNote(null)}
+        />
+      )}
     </div>
   );
 }

@@ -163,7 +163,9 @@ export function paintScene(ctx: CanvasRenderingContext2D, p: Prepared, f: Frame,
   ctx.restore();
 
   // 12. Price tags of horizontal drawings.
-  if (dr && dr.layer.axisTag) for (const d of dr.drawings) dr.layer.axisTag(ctx, d, dr.frame);
+  if (dr && dr.layer.axisTag) {
+    for (const d of dr.drawings) dr.layer.axisTag(ctx, d, dr.frame, { selected: d.id === dr.selectedId, preview: false });
+  }
 
   // 13. Last price.
   if (p.count > 0 && Number.isFinite(lastY)) {

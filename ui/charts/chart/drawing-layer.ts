@@ -17,6 +17,11 @@ export interface DrawingFrame {
   priceAt(y: number): number;
   timeToIndex(t: number): number;
   indexToTime(index: number): number;
+  /** Highs and lows of the real candles (not Heikin-Ashi bars), for outcomes of planned trades. */
+  readonly high: ArrayLike<number>;
+  readonly low: ArrayLike<number>;
+  /** Intraday bars: spans are counted in bars only, not in days. */
+  readonly intraday: boolean;
 }
 
 export interface DrawingState {
@@ -36,5 +41,5 @@ export interface DrawingLayer {
   handles(drawing: Drawing, frame: DrawingFrame): readonly { readonly x: number; readonly y: number }[];
   render(ctx: CanvasRenderingContext2D, drawing: Drawing, frame: DrawingFrame, state: DrawingState): void;
   /** Price tags on the axis (horizontal lines and rays); drawn unclipped after all drawings. */
-  axisTag?(ctx: CanvasRenderingContext2D, drawing: Drawing, frame: DrawingFrame): void;
+  axisTag?(ctx: CanvasRenderingContext2D, drawing: Drawing, frame: DrawingFrame, state: DrawingState): void;
 }

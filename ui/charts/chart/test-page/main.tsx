@@ -7,6 +7,9 @@ import type { Candle } from '../../market-types';
 import type { DrawingLayer } from '../drawing-layer';
 import { PriceChart, type PriceChartProps } from '../PriceChart';
 import type { ChartMode, IndicatorInstance } from '../types';
+import { drawingLayer } from '../../drawings/layer';
+import { indicatorsFromCodes } from '../../indicators/catalog';
+import { computeIndicator } from '../../indicators/compute';
 import { randomWalk, testIndicators } from './fixtures';
 
 const params = new URLSearchParams(location.search);
@@ -102,6 +105,59 @@ function cases(): Record<string, PriceChartProps> {
   out.longline = { ...out.long, mode: 'area' };
   out.empty = { candles: [], indicators: [], height: 200 };
   out.drawing = { ...std, mode: 'candle', drawingLayer: trendLayer };
+  // The real indicator engine: price overlays and bands in one picture, panes in another.
+  const engine = { ...std, levels: [], markers: [], computeIndicator, height: 340 };
+  out['ind-overlays'] = { ...engine, indicators: indicatorsFromCodes(['vol', 'bb', 'ichimoku', 'psar', 'supertrend', 'vwap']) };
+  out['ind-trend'] = { ...engine, indicators: indicatorsFromCodes(['sma20', 'ema50', 'keltner', 'donchian', 'pivots']) };
+  out['ind-panes'] = {
+    ...engine,
+    height: 200,
+    indicators: indicatorsFromCodes(['rsi', 'macd', 'adx', 'stochrsi', 'cci', 'obv', 'cmf']),
+  };
+  out.tools = { ...std, indicators: [], levels: [], markers: [], drawingLayer, magnet: params.get('magnet') === '1' };
+  // One picture per family of drawing tools, anchored to the fixture's candles.
+  const pt = (i: number, p: number) => ({ t: daily[0].t + i * 86_400_000, p });
+  const d = (id: string, kind: string, points: { t: number; p: number }[], text?: string): Drawing =>
+    text === undefined ? { id, kind, points } : { id, kind, points, text };
+  const family = (drawings: Drawing[]): PriceChartProps => ({ ...std, indicators: [], levels: [], markers: [], drawingLayer, drawings });
+  const c = (i: number) => daily[i].c;
+  const h = (i: number) => daily[i].h;
+  const l = (i: number) => daily[i].l;
+  out['draw-lines'] = family(
+    [
+      d('a', 'trend', [pt(10, l(10)), pt(40, h(40))]),
+      d('b', 'ray', [pt(50, c(50)), pt(60, c(60))]),
+      d('c', 'extended', [pt(70, l(70)), pt(80, h(80))]),
+      d('e', 'hline', [pt(20, h(20))]),
+      d('f', 'hray', [pt(90, l(90))]),
+      d('g', 'vline', [pt(100, c(100))]),
+      d('h', 'channel', [pt(105, l(105)), pt(130, l(130)), pt(115, h(115) + 2)]),
+      d('i', 'pitchfork', [pt(130, c(130)), pt(140, h(140)), pt(150, l(150))]),
+    ],
+  );
+  out['draw-fib'] = family([
+    d('a', 'fib', [pt(20, l(20)), pt(60, h(60))]),
+    d('b', 'fibext', [pt(80, l(80)), pt(100, h(100)), pt(110, l(110))]),
+    d('c', 'fibtime', [pt(5, c(5)), pt(10, c(10))]),
+  ]);
+  out['draw-shapes'] = family(
+    [d('a', 'rect', [pt(20, h(20) + 3), pt(50, l(50) - 3)]), d('b', 'ellipse', [pt(80, h(80) + 4), pt(120, l(120) - 4)])],
+  );
+  out['draw-measure'] = family([
+    d('a', 'range', [pt(15, l(15)), pt(35, h(35))]),
+    d('b', 'daterange', [pt(60, c(60)), pt(80, c(80))]),
+    d('c', 'measure', [pt(100, h(100)), pt(130, l(130))]),
+  ]);
+  out['draw-positions'] = family([
+    d('a', 'long', [pt(40, c(40)), pt(65, c(40) * 1.04), pt(65, c(40) * 0.97)]),
+    d('b', 'short', [pt(100, c(100)), pt(125, c(100) * 0.97), pt(125, c(100) * 1.05)]),
+    d('c', 'long', [pt(150, c(150)), pt(175, c(150) * 1.05), pt(175, c(150) * 0.96)]),
+  ]);
+  out['draw-notes'] = family([
+    d('a', 'text', [pt(30, h(30) + 2)], 'Ausbruch?'),
+    d('b', 'arrowup', [pt(60, l(60) - 0.5)]),
+    d('c', 'arrowdown', [pt(90, h(90) + 0.5)]),
+  ]);
   return out;
 }
 
@@ -113,6 +169,7 @@ declare global {
       setTool(tool: string): void;
       events: string[];
       drawings(): readonly Drawing[];
+      candle(t: number): Candle;
     };
   }
 }
@@ -130,7 +187,7 @@ function App() {
   const [candles, setCandles] = useState<readonly Candle[]>(base.candles);
   const [viewKey, setViewKey] = useState('A');
   const [tool, setTool] = useState('none');
-  const [drawings, setDrawings] = useState<readonly Drawing[]>([]);
+  const [drawings, setDrawings] = useState<readonly Drawing[]>(base.drawings ?? []);
   const events: string[] = (window.chartTest?.events ?? []) as string[];
   window.chartTest = {
     append: () =>
@@ -142,6 +199,7 @@ function App() {
     setTool,
     events,
     drawings: () => drawings,
+    candle: (t) => candles.find((k) => k.t === t)!,
   };
   return (
     <PriceChart

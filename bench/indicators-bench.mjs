@@ -1,0 +1,68 @@
+// Benchmark of the indicator engine in headless Chromium: node bench/indicators-bench.mjs
+// Builds the benchmark page with Vite, serves it on 127.0.0.1:48712 and prints the time for all
+// catalogue indicators on 100'000 bars, the slowest types, and single 200-period indicators, each
+// beside its goal: wall time (fastest and median of several runs) and the main thread's processor
+// time per run, since on a busy machine the wall clock also counts other programs' turns.
+import { join, dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build, preview } from 'vite';
+import { chromium } from '@playwright/test';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const pageRoot = join(root, 'bench/indicators-bench-page');
+const outDir = join(root, 'build/indicators-bench');
+const PORT = 48712;
+const RUNS = 9;
+
+await build({
+  configFile: false,
+  logLevel: 'warn',
+  root: pageRoot,
+  base: './',
+  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false },
+});
+const server = await preview({ configFile: false, logLevel: 'warn', root: pageRoot, build: { outDir }, preview: { host: '127.0.0.1', port: PORT, strictPort: true } });
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const ms = (v) => `${v.toFixed(1)} ms`.padStart(9);
+const stats = (a) => {
+  const s = a.slice().sort((x, y) => x - y);
+  return { min: s[0], median: s[s.length >> 1] };
+};
+
+try {
+  const page = await browser.newPage();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
+  /** Runs fn in the page: its answer and the processor time of the main thread around it. */
+  const timed = async (fn, arg) => {
+    const before = await threadTime();
+    const value = await page.evaluate(fn, arg);
+    return { value, cpu: (await threadTime()) - before };
+  };
+  await page.goto(`http://127.0.0.1:${PORT}/`);
+  await page.waitForFunction(() => 'indicatorBench' in window);
+  const runs = [];
+  const cpus = [];
+  for (let r = 0; r < RUNS; r++) {
+    const { value, cpu } = await timed(() => window.indicatorBench.allTypes());
+    runs.push(value);
+    cpus.push(cpu);
+  }
+  const total = stats(runs.map((r) => r.total));
+  const cpu = stats(cpus);
+  console.log(`indicator engine, 100'000 daily candles, headless Chromium (${RUNS} runs)`);
+  console.log(`  all 27 types, defaults         wall min ${ms(total.min)}  median ${ms(total.median)}   processor min ${ms(cpu.min)}   goal at most 150 ms`);
+  const types = Object.keys(runs[0].each);
+  const perType = types.map((t) => [t, stats(runs.map((r) => r.each[t])).min]).sort((a, b) => b[1] - a[1]);
+  console.log(`  slowest types (min): ${perType.slice(0, 6).map(([t, v]) => `${t} ${v.toFixed(1)} ms`).join(', ')}`);
+  for (const [type, params] of [['sma', [200]], ['ema', [200]], ['rsi', [200]], ['cci', [200]], ['stochrsi', [200, 3, 3]], ['bb', [200, 2]]]) {
+    const times = [];
+    for (let r = 0; r < RUNS; r++) times.push(await page.evaluate(([t, p]) => window.indicatorBench.one(t, p), [type, params]));
+    const s = stats(times);
+    console.log(`  one ${`${type} ${params.join(' ')}`.padEnd(26)} wall min ${ms(s.min)}  median ${ms(s.median)}   goal at most 10 ms`);
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
