@@ -171,4 +171,72 @@ describe('ChartPanel', () => {
     await settle();
     expect(chartProps.current?.levels).toEqual([{ price: 90, label: 'Alarm unter 90' }]);
   });
+
+  it('chooses a drawing tool from its group, shows the hint and switches it off when chosen again', async () => {
+    vi.spyOn(marketApi, 'bars').mockResolvedValue({ candles });
+    act(() => root.render(<ChartPanel symbol="NESN.SW" />));
+    await settle();
+    click(button('LINIEN ▾'));
+    expect(host.querySelector('[role=menuitem]')?.textContent).toBe('Trendlinie2 Klicks');
+    click(button('Trendlinie2 Klicks'));
+    expect(chartProps.current?.drawTool).toBe('trend');
+    expect(host.querySelector('.hint')?.textContent).toBe('Trendlinie: 2 Punkte in den Chart klicken · Esc bricht ab');
+    click(button('LINIEN ▾'));
+    click(button('Trendlinie2 Klicks'));
+    expect(chartProps.current?.drawTool).toBe('none');
+    expect(host.querySelector('.hint')).toBeNull();
+    click(button('LINIEN ▾'));
+    click(button('Horizontale Linie1 Klick'));
+    expect(host.querySelector('.hint')?.textContent).toBe('Horizontale Linie: in den Chart klicken · Esc bricht ab');
+    // A finished drawing is kept for the symbol and switches the tool off.
+    act(() => chartProps.current?.onDraw?.({ id: 'd1', kind: 'hline', points: [{ t: 0, p: 100 }] }));
+    act(() => chartProps.current?.onToolDone?.());
+    expect(useAppStore.getState().drawings['NESN.SW']).toEqual([{ id: 'd1', kind: 'hline', points: [{ t: 0, p: 100 }] }]);
+    expect(chartProps.current?.drawTool).toBe('none');
+    click(button('Alle Zeichnungen löschen'));
+    expect(useAppStore.getState().drawings['NESN.SW']).toEqual([]);
+  });
+
+  it('offers no drawing tools while comparison symbols are shown', async () => {
+    vi.spyOn(marketApi, 'bars').mockResolvedValue({ candles });
+    vi.spyOn(marketApi, 'search').mockResolvedValue([{ symbol: 'ROG.SW', name: 'Roche', type: 'Common Stock', exchange: 'SW', currency: 'CHF' }]);
+    act(() => root.render(<ChartPanel symbol="NESN.SW" />));
+    await settle();
+    click(button('TITEL'));
+    act(() => {
+      const box = host.querySelector<HTMLInputElement>('.compare-search input')!;
+      box.focus();
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(box, 'R');
+      box.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await settle(220);
+    click(host.querySelector<HTMLElement>('[role=option]')!);
+    expect(button('LINIEN ▾').disabled).toBe(true);
+    expect(button('FIBONACCI ▾').disabled).toBe(true);
+  });
+
+  it('adds an indicator from the dialog and changes its parameters', async () => {
+    vi.spyOn(marketApi, 'bars').mockResolvedValue({ candles });
+    useAppStore.setState({ settings: { ...useAppStore.getState().settings, chartIndicators: [] } });
+    act(() => root.render(<ChartPanel symbol="NESN.SW" />));
+    await settle();
+    click(button('INDIKATOREN 0'));
+    expect(document.body.textContent).toContain('Noch keine Indikatoren.');
+    const entry = [...document.querySelectorAll<HTMLButtonElement>('.ip-entry')].find((b) => b.textContent?.startsWith('Bollinger-Bänder'))!;
+    click(entry);
+    const stored = () => useAppStore.getState().settings.chartIndicators as { type: string; params: number[] }[];
+    expect(stored().map((i) => [i.type, i.params])).toEqual([['bb', [20, 2]]]);
+    const field = document.querySelectorAll<HTMLInputElement>('.ip-param input')[1];
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, '2.5');
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    expect(stored()[0].params).toEqual([20, 2.5]);
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, '-1');
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    expect(stored()[0].params).toEqual([20, 2.5]);
+    expect(host.querySelector('.chip')?.textContent).toBe('Bollinger-Bänder 20 2.5');
+  });
 });

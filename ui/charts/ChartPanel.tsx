@@ -3,16 +3,19 @@
 import { useMemo, useState } from 'react';
 import { X } from 'lucide-react';
 import { useAppStore } from '../core/store';
-import type { Drawing } from '../core/types';
 import { SecuritySearch } from '../markets/widgets/SecuritySearch';
 import { percentPointsText, toneOf } from '../markets/research/figure-text';
 import { PriceChart } from './chart/PriceChart';
 import { compareColors } from './chart/theme';
 import type { ChartMode, CompareSeries, IndicatorInstance, ScriptSource } from './chart/types';
-import { alertLevels, chartTypes, performance, readChartIndicators } from './chart-settings';
+import { alertLevels } from './alerts/alerts';
+import { chartTypes, performance, readChartIndicators } from './chart-settings';
 import { MenuButton, Segmented, Toggle } from './controls';
 import { computePanelIndicator, defaultPanelIndicators, indicatorChipLabel } from './panel-indicators';
-import { panelDrawingLayer, panelToolGroups, toolById } from './panel-tools';
+import { drawingLayer } from './drawings/layer';
+import { useSymbolDrawings } from './drawings/symbol-drawings';
+import { drawingToolGroups, findDrawingTool } from './drawings/tools';
+import { IndicatorPicker } from './IndicatorPicker';
 import { intervalChoices, marketApi, rangeChoices, type HistoryPayload } from './market-data';
 import type { Candle } from './market-types';
 import { remoteData, useSignedIn } from './remote-data';
@@ -33,14 +36,13 @@ const MAX_COMPARE = 6;
 const MAX_CHIPS = 6;
 const MINUTE_REFRESH_MS = 60_000;
 const dailyRanges = rangeChoices.filter((r) => r.value !== '1d' && r.value !== '5d');
-const NO_DRAWINGS: readonly Drawing[] = [];
 
 export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defaultInterval = '1d', compact = false, onState }: ChartPanelProps) {
   const signedIn = useSignedIn();
   const storedIndicators = useAppStore((s) => s.settings.chartIndicators);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const scriptList = useAppStore((s) => s.scripts);
-  const drawings = useAppStore((s) => s.drawings[symbol]) ?? NO_DRAWINGS;
+  const { drawings, onDraw, onUpdate, onDelete } = useSymbolDrawings(symbol);
   const setDrawings = useAppStore((s) => s.setDrawings);
   const alerts = useAppStore((s) => s.alerts);
 
@@ -103,11 +105,8 @@ export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defa
     setSearching(false);
   };
 
-  // Drawings are read from the store at the moment of the change, so that two quick edits never
-  // overwrite each other with a list captured earlier.
-  const drawingsNow = () => useAppStore.getState().drawings[symbol] ?? NO_DRAWINGS;
   const perf = compact ? undefined : performance(candles);
-  const activeTool = toolById(tool);
+  const activeTool = tool === 'none' ? undefined : findDrawingTool(tool);
 
   return (
     <div className="chart-panel" data-symbol={symbol}>
@@ -138,10 +137,10 @@ export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defa
               </button>
             </span>
           ))}
-        {panelToolGroups.map((g) => (
+        {drawingToolGroups.map((g) => (
           <MenuButton
-            key={g.name}
-            label={g.name.toUpperCase()}
+            key={g.group}
+            label={g.group.toUpperCase()}
             marked={g.tools.some((t) => t.id === tool)}
             disabled={comparing}
             items={g.tools.map((t) => ({ key: t.id, label: t.label, hint: t.clicks === 1 ? '1 Klick' : `${t.clicks} Klicks`, active: t.id === tool }))}
@@ -153,7 +152,7 @@ export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defa
         </Toggle>
         {drawings.length > 0 && (
           <>
-            <button type="button" className="chip-btn" title="Letzte Zeichnung entfernen" aria-label="Letzte Zeichnung entfernen" onClick={() => setDrawings(symbol, drawingsNow().slice(0, -1))}>
+            <button type="button" className="chip-btn" title="Letzte Zeichnung entfernen" aria-label="Letzte Zeichnung entfernen" onClick={() => onDelete(drawings[drawings.length - 1].id)}>
               ↶
             </button>
             <button type="button" className="chip-btn" title="Alle Zeichnungen löschen" aria-label="Alle Zeichnungen löschen" onClick={() => setDrawings(symbol, [])}>
@@ -212,15 +211,15 @@ export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defa
             computeIndicator={computePanelIndicator}
             scripts={scripts}
             drawings={drawings}
-            drawingLayer={panelDrawingLayer}
+            drawingLayer={drawingLayer}
             drawTool={comparing ? 'none' : tool}
             compare={series}
             mainLabel={symbol}
             levels={levels}
             height={baseHeight}
-            onDraw={(d) => setDrawings(symbol, [...drawingsNow(), d])}
-            onUpdate={(d) => setDrawings(symbol, drawingsNow().map((x) => (x.id === d.id ? d : x)))}
-            onDelete={(id) => setDrawings(symbol, drawingsNow().filter((x) => x.id !== id))}
+            onDraw={onDraw}
+            onUpdate={onUpdate}
+            onDelete={onDelete}
             onToolDone={() => setTool('none')}
           />
         )}
@@ -231,7 +230,7 @@ export function ChartPanel({ symbol, baseHeight = 440, defaultRange = '1y', defa
           {comparing ? ' · Vergleich in Prozent ab dem ersten sichtbaren Kurs' : ''}
         </div>
       )}
-      {pickerOpen && null}
+      <IndicatorPicker open={pickerOpen} close={() => setPickerOpen(false)} list={indicators} setList={setIndicators} />
     </div>
   );
 }

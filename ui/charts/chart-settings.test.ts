@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { PriceAlert, Settings } from '../core/types';
-import { alertLevels, performance, readChartIndicators, readChartLayout, readChartPanes, withPane } from './chart-settings';
+import type { Settings } from '../core/types';
+import { performance, readChartIndicators, readChartLayout, readChartPanes, withPane } from './chart-settings';
 
 const settings = (extra: Partial<Settings>): Settings => ({ currency: 'CHF', userName: '', edition: 'business', ...extra });
 
@@ -59,29 +59,6 @@ describe('readChartIndicators', () => {
   });
 });
 
-describe('alertLevels', () => {
-  const alert = (fields: Partial<PriceAlert>): PriceAlert => ({
-    id: 'x',
-    symbol: 'NESN.SW',
-    name: 'Nestlé',
-    condition: 'above',
-    value: 100,
-    active: true,
-    createdAt: '2025-01-01T00:00:00.000Z',
-    ...fields,
-  });
-
-  it('draws active above and below alerts of the symbol only', () => {
-    const levels = alertLevels(
-      [alert({ value: 110 }), alert({ condition: 'below', value: 90.5 }), alert({ active: false }), alert({ symbol: 'ROG.SW' }), alert({ condition: 'changeUp' })],
-      'nesn.sw',
-    );
-    expect(levels).toEqual([
-      { price: 110, label: 'Alarm über 110' },
-      { price: 90.5, label: 'Alarm unter 90.5' },
-    ]);
-  });
-});
 
 describe('performance', () => {
   it.each([

@@ -1,9 +1,9 @@
 // The chart settings kept in the document: the indicator list every panel shares, the charts
 // page's layout and its four panes. Stored values are read defensively, since an old or edited
 // document may hold anything under these keys.
-import type { PriceAlert, Settings } from '../core/types';
+import type { Settings } from '../core/types';
 import { intervalChoices, rangeChoices } from './market-data';
-import type { ChartMode, IndicatorInstance, PriceLevel } from './chart/types';
+import type { ChartMode, IndicatorInstance } from './chart/types';
 
 export const chartTypes: readonly { readonly value: ChartMode; readonly label: string }[] = [
   { value: 'candle', label: 'Kerzen' },
@@ -88,13 +88,6 @@ export function readChartIndicators(stored: Settings['chartIndicators'], default
   return (stored as unknown[]).filter(isInstance);
 }
 
-/** Active alerts above or below a price, as the lines a chart of the symbol shows. */
-export function alertLevels(alerts: readonly PriceAlert[], symbol: string): readonly PriceLevel[] {
-  const s = symbol.toUpperCase();
-  return alerts
-    .filter((a) => a.active && a.symbol.toUpperCase() === s && (a.condition === 'above' || a.condition === 'below') && Number.isFinite(a.value))
-    .map((a) => ({ price: a.value, label: `Alarm ${a.condition === 'above' ? 'über' : 'unter'} ${a.value}` }));
-}
 
 /** Last close / first close − 1, when there are at least two candles and the first is not 0. */
 export function performance(candles: readonly { readonly c: number }[]): number | undefined {

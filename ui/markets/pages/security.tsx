@@ -13,7 +13,7 @@ import { OrderBook } from '../../charts/OrderBook';
 import type { FundamentalsData } from '../research/research-types';
 import { ResearchTab } from '../research/research-tabs';
 import { OverviewTab } from '../security/overview-tab';
-import { openSecurityAlert } from '../security/alert-seam';
+import { openAlertEditor } from '../../charts/alerts/editor-store';
 import { SecurityNotes } from '../security/notes-slot';
 import { isCrypto, isShare, pageCurrency, proposedAlertValue, securityTabs, type SecurityTab } from '../security/security-figures';
 import { DemoDataBadge, MarketDataSignInPrompt, NewsList, QuoteChange } from '../widgets';
@@ -89,7 +89,7 @@ function SignedInSecurity({ symbol }: { readonly symbol: string }) {
             <Button onClick={() => list && toggleWatchSymbol(list.id, symbol)} disabled={!list}>
               {listed ? 'Aus Liste' : 'Zur Watchlist'}
             </Button>
-            <Button onClick={() => openSecurityAlert({ symbol, name, condition: 'above', value: proposedAlertValue(price) })}>Alarm</Button>
+            <Button onClick={() => openAlertEditor({ symbol, name, condition: 'above', value: proposedAlertValue(price) })}>Alarm</Button>
             <Button variant="primary" onClick={() => setTrading(true)}>
               Position erfassen
             </Button>

@@ -1,5 +1,6 @@
 // Figures of the security page that are computed rather than read: the own position in simple
 // sums, the proposed alert price, the 52-week marker, the page's currency and which tabs it shows.
+import { suggestedMark } from '../../charts/alerts/alerts';
 import type { Edition, Position } from '../../core/types';
 
 export interface OwnPosition {
@@ -29,10 +30,10 @@ export function ownPosition(position: Pick<Position, 'txs'>, price: number | und
   return { quantity, average, value, gain: value === undefined ? undefined : value - quantity * average };
 }
 
-/** An alert five percent above the price, rounded to four significant digits. */
+/** The alert the page proposes: five percent above the price; none without a price. */
 export function proposedAlertValue(price: number | undefined): number | undefined {
   if (price === undefined || !Number.isFinite(price) || price <= 0) return undefined;
-  return Number((price * 1.05).toPrecision(4));
+  return suggestedMark(price);
 }
 
 /** Where the price sits between the 52-week low and high, 0 … 1; a zero span counts as 1. */
