@@ -25,6 +25,30 @@ export class ChartPanelModel {
     await this.root.getByRole('menuitem', { name: next }).click();
   }
 
+  chip(text: string): Locator {
+    return this.root.locator('.chip', { hasText: text });
+  }
+
+  /** Adds the first catalogue entry found by the search through the indicator dialog. */
+  async addIndicator(search: string): Promise<void> {
+    const page = this.root.page();
+    await this.root.getByRole('button', { name: /^INDIKATOREN/ }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByPlaceholder('Suchen, z.B. RSI oder Bollinger').fill(search);
+    await dialog.locator('.ip-entry').first().click();
+    await page.keyboard.press('Escape');
+    await expect(dialog).toHaveCount(0);
+  }
+
+  /** Draws a trend line across the middle of the chart with two clicks. */
+  async drawTrendLine(): Promise<void> {
+    await this.root.getByRole('button', { name: 'LINIEN ▾' }).click();
+    await this.root.getByRole('menuitem', { name: /^Trendlinie/ }).click();
+    const box = (await this.canvas().boundingBox())!;
+    await this.root.page().mouse.click(box.x + box.width * 0.3, box.y + 200);
+    await this.root.page().mouse.click(box.x + box.width * 0.6, box.y + 200);
+  }
+
   async addComparison(query: string, symbol: string): Promise<void> {
     await this.root.getByRole('button', { name: 'TITEL' }).click();
     await this.root.getByPlaceholder('Titel zum Vergleichen suchen').fill(query);
