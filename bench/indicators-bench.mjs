@@ -1,5 +1,5 @@
 // Benchmark of the indicator engine in headless Chromium: node bench/indicators-bench.mjs
-// Builds the benchmark page with Vite, serves it on 127.0.0.1:48712 and prints the time for all
+// Builds the benchmark page with Vite, serves it on a free port of 127.0.0.1 and prints the time for all
 // catalogue indicators on 100'000 bars, the slowest types, and single 200-period indicators, each
 // beside its goal: wall time (fastest and median of several runs) and the main thread's processor
 // time per run, since on a busy machine the wall clock also counts other programs' turns.
@@ -11,7 +11,6 @@ import { chromium } from '@playwright/test';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const pageRoot = join(root, 'bench/indicators-bench-page');
 const outDir = join(root, 'build/indicators-bench');
-const PORT = 48712;
 const RUNS = 9;
 
 await build({
@@ -19,9 +18,10 @@ await build({
   logLevel: 'warn',
   root: pageRoot,
   base: './',
-  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false },
+  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false, minify: false },
 });
-const server = await preview({ configFile: false, logLevel: 'warn', root: pageRoot, build: { outDir }, preview: { host: '127.0.0.1', port: PORT, strictPort: true } });
+const server = await preview({ configFile: false, logLevel: 'warn', root: pageRoot, build: { outDir }, preview: { host: '127.0.0.1', port: 0 } });
+const url = server.resolvedUrls.local[0];
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 const ms = (v) => `${v.toFixed(1)} ms`.padStart(9);
 const stats = (a) => {
@@ -40,7 +40,7 @@ try {
     const value = await page.evaluate(fn, arg);
     return { value, cpu: (await threadTime()) - before };
   };
-  await page.goto(`http://127.0.0.1:${PORT}/`);
+  await page.goto(url);
   await page.waitForFunction(() => 'indicatorBench' in window);
   const runs = [];
   const cpus = [];

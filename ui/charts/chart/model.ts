@@ -22,6 +22,8 @@ import { barWindow, viewSpan } from './viewport';
 const numeric = new WeakMap<Series, Float64Array>();
 
 export function toNumeric(s: Series, length: number): Float64Array {
+  // A typed series of the right length with only finite values or NaN is used as it is.
+  if (s instanceof Float64Array && s.length === length && s.every((v) => v !== Infinity && v !== -Infinity)) return s;
   let a = numeric.get(s);
   if (!a || a.length !== length) {
     a = new Float64Array(length);

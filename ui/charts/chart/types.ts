@@ -4,8 +4,12 @@ import type { Candle } from '../market-types';
 
 export type ChartMode = 'candle' | 'hollow' | 'bar' | 'heikin' | 'line' | 'area';
 
-/** A series aligned with the candles; a position without a value holds null. */
-export type Series = readonly (number | null)[];
+/**
+ * A series aligned with the candles. A position without a value holds null, or NaN in a typed
+ * array: the indicator engine hands its series over as typed arrays, so that a long history is
+ * not turned into millions of boxed numbers.
+ */
+export type Series = readonly (number | null)[] | Float64Array;
 
 export interface OverlayLine {
   readonly s: Series;

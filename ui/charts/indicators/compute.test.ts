@@ -301,17 +301,20 @@ function reference(type: string, cs: readonly Candle[], intraday = false): S[] {
   }
 }
 
+/** A series as numbers or null (typed series mark a gap with NaN). */
+const plain = (s: Series): S => Array.from(s as ArrayLike<number | null>, (v) => (v === null || Number.isNaN(v) ? null : v));
+
 /** Every series of an output in a fixed order: overlays, then each pane's lines and histogram. */
-function seriesOf(out: IndicatorOutput): Series[] {
+function seriesOf(out: IndicatorOutput): S[] {
   const list: Series[] = out.overlays.map((o) => o.s);
   for (const p of out.panes) {
     for (const line of p.lines) list.push(line.s);
     if (p.hist) list.push(p.hist);
   }
-  return list;
+  return list.map(plain);
 }
 
-function expectSeries(actual: Series, expected: S, what: string): void {
+function expectSeries(actual: S, expected: S, what: string): void {
   expect(actual.length, what).toBe(expected.length);
   for (let i = 0; i < expected.length; i++) {
     const a = actual[i];
@@ -327,7 +330,7 @@ function expectSeries(actual: Series, expected: S, what: string): void {
 const compute = (type: string, cs: readonly Candle[] = fixture, params?: number[], intraday = false) =>
   computeIndicator({ ...newIndicator(type), ...(params ? { params } : {}) }, cs, 0, { intraday, scripts: {} });
 
-const firstValue = (s: Series) => s.findIndex((v) => v !== null);
+const firstValue = (s: S) => s.findIndex((v) => v !== null);
 
 describe('indicator computations', () => {
   it.each(indicatorCatalog.map((t) => t.type))('%s matches the reference on the fixture', (type) => {
@@ -482,7 +485,7 @@ describe('short histories and odd parameters', () => {
         const cs = randomWalk(set.count, { seed: set.seed });
         const params = indicatorCatalog.find((t) => t.type === type)!.params.map((q, k) => raw[k] ?? q.default);
         const out = compute(type, cs, params);
-        const series = seriesOf(out).concat(out.bands.flatMap((b) => [b.upper, b.lower]));
+        const series = seriesOf(out).concat(out.bands.flatMap((b) => [plain(b.upper), plain(b.lower)]));
         for (const s of series) {
           expect(s.length).toBe(cs.length);
           for (const v of s) if (v !== null) expect(Number.isFinite(v)).toBe(true);

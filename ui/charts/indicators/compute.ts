@@ -67,14 +67,13 @@ export function toBars(candles: readonly Candle[]): Bars {
   return bars;
 }
 
-/** A typed series as the chart's list, null where there is no value (also for ±Infinity). */
+/** A computed series as the chart takes it: the typed array itself, ±Infinity turned into gaps. */
 export function toSeries(x: Values): Series {
-  const out = new Array<number | null>(x.length);
   for (let i = 0; i < x.length; i++) {
     const v = x[i];
-    out[i] = v - v === 0 ? v : null;
+    if (v === Infinity || v === -Infinity) x[i] = NaN;
   }
-  return out;
+  return x;
 }
 
 /**

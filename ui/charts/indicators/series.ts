@@ -7,7 +7,10 @@
 export type Values = Float64Array;
 
 export function blank(n: number): Values {
-  return new Float64Array(n).fill(NaN);
+  // A plain loop: the browser's fill() with a value other than 0 is many times slower.
+  const a = new Float64Array(n);
+  for (let i = 0; i < n; i++) a[i] = NaN;
+  return a;
 }
 
 /** Whether two computed numbers differ only by rounding noise at their scale. */
@@ -163,12 +166,19 @@ export function stdev(x: Values, n: number): Values {
   return out;
 }
 
-/** Index of the extreme of the last n values (on ties the later one), -1 while a window has gaps. */
-function extremeIndex(x: Values, n: number, highest: boolean): Int32Array {
+// The deque of the extreme scans, kept between calls: a long history would otherwise allocate a
+// new one for every scan.
+let deque = new Int32Array(0);
+
+/**
+ * The extreme of the last n values (on ties the later one), as value and as index; NaN and -1
+ * while a window has gaps.
+ */
+function scanExtremes(x: Values, n: number, highest: boolean, values: Values | null, indices: Int32Array | null): void {
   const len = x.length;
-  const out = new Int32Array(len).fill(-1);
+  if (deque.length < len) deque = new Int32Array(len);
   // A monotonic deque of indices: values fall (highest) or rise (lowest) from front to back.
-  const dq = new Int32Array(len);
+  const dq = deque;
   let head = 0;
   let tail = 0;
   let lastGap = -1;
@@ -180,31 +190,34 @@ function extremeIndex(x: Values, n: number, highest: boolean): Int32Array {
       dq[tail++] = i;
     } else lastGap = i;
     while (tail > head && dq[head] <= i - n) head++;
-    if (i - lastGap >= n) out[i] = dq[head];
+    const full = i - lastGap >= n;
+    if (values) values[i] = full ? x[dq[head]] : NaN;
+    if (indices) indices[i] = full ? dq[head] : -1;
   }
-  return out;
 }
 
 export function highestIndex(x: Values, n: number): Int32Array {
-  return extremeIndex(x, n, true);
+  const out = new Int32Array(x.length);
+  scanExtremes(x, n, true, null, out);
+  return out;
 }
 
 export function lowestIndex(x: Values, n: number): Int32Array {
-  return extremeIndex(x, n, false);
-}
-
-function pick(x: Values, idx: Int32Array): Values {
-  const out = blank(x.length);
-  for (let i = 0; i < idx.length; i++) if (idx[i] >= 0) out[i] = x[idx[i]];
+  const out = new Int32Array(x.length);
+  scanExtremes(x, n, false, null, out);
   return out;
 }
 
 export function highest(x: Values, n: number): Values {
-  return pick(x, extremeIndex(x, n, true));
+  const out = new Float64Array(x.length);
+  scanExtremes(x, n, true, out, null);
+  return out;
 }
 
 export function lowest(x: Values, n: number): Values {
-  return pick(x, extremeIndex(x, n, false));
+  const out = new Float64Array(x.length);
+  scanExtremes(x, n, false, out, null);
+  return out;
 }
 
 /** h − l for the first bar, then the largest of h − l, |h − previous close|, |l − previous close|. */

@@ -27,7 +27,7 @@ export function randomWalk(
   return out;
 }
 
-function sma(candles: readonly Candle[], n: number): Series {
+function sma(candles: readonly Candle[], n: number): (number | null)[] {
   const out: (number | null)[] = new Array(candles.length).fill(null);
   let sum = 0;
   for (let i = 0; i < candles.length; i++) {
@@ -38,7 +38,7 @@ function sma(candles: readonly Candle[], n: number): Series {
   return out;
 }
 
-function oscillator(candles: readonly Candle[], n: number): Series {
+function oscillator(candles: readonly Candle[], n: number): (number | null)[] {
   const avg = sma(candles, n);
   return candles.map((k, i) => {
     const a = avg[i];
