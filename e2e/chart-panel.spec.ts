@@ -1,18 +1,12 @@
 // Against the real service: add an indicator to the shared list, draw a trend line on the chart
 // and find both again after a restart.
 import { expect, test } from '@playwright/test';
-import { ChartPanelModel, ChartsPageModel } from './pages/charts';
-import { signInThroughService } from './pages/service-session';
-import { ShellPage } from './pages/shell';
+import { ChartPanelModel, ChartsPageModel, signedInBusiness } from './pages/charts';
 
 test('add an indicator, draw a trend line and see both again after a restart', async ({ page, request }) => {
-  const shell = new ShellPage(page);
-  const errors = shell.watchErrors();
-  await shell.open();
-  await shell.startFresh();
-  await shell.switchEdition('BUSINESS');
-  await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('"edition":"business"');
-  await signInThroughService(page, request, 'drawing');
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const shell = await signedInBusiness(page, request, 'drawing');
   await shell.go('charts');
   const charts = new ChartsPageModel(page);
   const panel = new ChartPanelModel(charts.cell(1));

@@ -2,20 +2,7 @@
 // chart's interval and type, compare it with another title, open every research tab; keep the
 // charts page's layout and panes across a restart; compare three Swiss shares.
 import { expect, test, type Page } from '@playwright/test';
-import { ChartPanelModel, ChartsPageModel, SecurityPageModel } from './pages/charts';
-import { signInThroughService } from './pages/service-session';
-import { ShellPage } from './pages/shell';
-
-async function signedInBusiness(page: Page, request: Parameters<typeof signInThroughService>[1]): Promise<ShellPage> {
-  const shell = new ShellPage(page);
-  await shell.open();
-  await shell.startFresh();
-  await shell.switchEdition('BUSINESS');
-  await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('"edition":"business"');
-  await signInThroughService(page, request, 'charts');
-  await expect(shell.sidebar).toBeVisible();
-  return shell;
-}
+import { ChartPanelModel, ChartsPageModel, SecurityPageModel, signedInBusiness } from './pages/charts';
 
 /** Console errors and uncaught exceptions of the page. */
 function watchConsole(page: Page): string[] {
@@ -29,7 +16,7 @@ function watchConsole(page: Page): string[] {
 
 test('open a security from the search, change its chart and open every research tab', async ({ page, request }) => {
   const errors = watchConsole(page);
-  const shell = await signedInBusiness(page, request);
+  const shell = await signedInBusiness(page, request, 'charts');
   await shell.go('charts');
   const charts = new ChartsPageModel(page);
   await charts.searchAndPick('Apple', 'AAPL.US');
@@ -73,7 +60,7 @@ test('open a security from the search, change its chart and open every research 
 
 test('a crypto asset gets the order book instead of research', async ({ page, request }) => {
   const errors = watchConsole(page);
-  const shell = await signedInBusiness(page, request);
+  const shell = await signedInBusiness(page, request, 'charts');
   await shell.go('charts');
   const charts = new ChartsPageModel(page);
   await charts.searchAndPick('Bitcoin', 'BTC-USD.CC');
@@ -90,7 +77,7 @@ test('a crypto asset gets the order book instead of research', async ({ page, re
 
 test('the charts page keeps its layout and panes across a restart', async ({ page, request }) => {
   const errors = watchConsole(page);
-  const shell = await signedInBusiness(page, request);
+  const shell = await signedInBusiness(page, request, 'charts');
   await shell.go('charts');
   const charts = new ChartsPageModel(page);
   await charts.layout('4');
@@ -116,7 +103,7 @@ test('the charts page keeps its layout and panes across a restart', async ({ pag
 
 test('the comparison page marks the best value of a row', async ({ page, request }) => {
   const errors = watchConsole(page);
-  const shell = await signedInBusiness(page, request);
+  const shell = await signedInBusiness(page, request, 'charts');
   await shell.go('compare');
   const row = shell.content.locator('[data-row="Börsenwert"]');
   await expect(row.locator('span')).toHaveCount(4, { timeout: 15_000 });

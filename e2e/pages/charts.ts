@@ -1,5 +1,19 @@
 // Page models of the chart pages and the security page.
-import { expect, type Locator, type Page } from '@playwright/test';
+import { expect, type APIRequestContext, type Locator, type Page } from '@playwright/test';
+import { signInThroughService } from './service-session';
+import { ShellPage } from './shell';
+
+/** A fresh business document, signed in with a new account of the service. */
+export async function signedInBusiness(page: Page, request: APIRequestContext, prefix: string): Promise<ShellPage> {
+  const shell = new ShellPage(page);
+  await shell.open();
+  await shell.startFresh();
+  await shell.switchEdition('BUSINESS');
+  await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('"edition":"business"');
+  await signInThroughService(page, request, prefix);
+  await expect(shell.sidebar).toBeVisible();
+  return shell;
+}
 
 export class ChartPanelModel {
   constructor(readonly root: Locator) {}

@@ -60,6 +60,18 @@ function button(name: string, scope: ParentNode = host): HTMLButtonElement {
 }
 
 const click = (b: HTMLElement) => act(() => b.click());
+
+/** Types into the comparison search and lets its pause pass. */
+async function searchCompare(text: string) {
+  act(() => {
+    const box = host.querySelector<HTMLInputElement>('.compare-search input')!;
+    box.focus();
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(box, text);
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await settle(220);
+}
+
 const group = (label: string) => host.querySelector(`[role=group][aria-label="${label}"]`);
 
 describe('ChartPanel', () => {
@@ -134,24 +146,12 @@ describe('ChartPanel', () => {
     act(() => root.render(<ChartPanel symbol="NESN.SW" />));
     await settle();
     click(button('TITEL'));
-    const input = host.querySelector<HTMLInputElement>('.compare-search input')!;
-    act(() => {
-      input.focus();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'R');
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    });
-    await settle(220);
+    await searchCompare('R');
     // Picking the panel's own symbol adds nothing; another one is compared.
     click(host.querySelectorAll<HTMLElement>('[role=option]')[0]);
     expect(chartProps.current?.compare).toEqual([]);
     click(button('TITEL'));
-    act(() => {
-      const box = host.querySelector<HTMLInputElement>('.compare-search input')!;
-      box.focus();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(box, 'R');
-      box.dispatchEvent(new Event('input', { bubbles: true }));
-    });
-    await settle(220);
+    await searchCompare('R');
     click(host.querySelectorAll<HTMLElement>('[role=option]')[1]);
     await settle();
     expect(bars).toHaveBeenCalledWith('ROG.SW', '1d', '1y');
@@ -203,13 +203,7 @@ describe('ChartPanel', () => {
     act(() => root.render(<ChartPanel symbol="NESN.SW" />));
     await settle();
     click(button('TITEL'));
-    act(() => {
-      const box = host.querySelector<HTMLInputElement>('.compare-search input')!;
-      box.focus();
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(box, 'R');
-      box.dispatchEvent(new Event('input', { bubbles: true }));
-    });
-    await settle(220);
+    await searchCompare('R');
     click(host.querySelector<HTMLElement>('[role=option]')!);
     expect(button('LINIEN ▾').disabled).toBe(true);
     expect(button('FIBONACCI ▾').disabled).toBe(true);
