@@ -22,7 +22,8 @@ function useAccountEmail(): string {
   });
 }
 
-function useSignedIn(): boolean {
+/** Whether an account is signed in; market data is loaded only then. */
+export function useSignedIn(): boolean {
   return useAppStore((s) => s.device.account !== undefined && s.device.account !== null);
 }
 
