@@ -1,6 +1,6 @@
-// Where the chart panel meets the script language and its editor. Neither is built into this
-// part of the application yet: script indicators then show the engine's "not available" error,
-// and the indicator dialog offers no buttons to write or edit a script.
+// Where the chart panel meets the script language and its editor.
+import { runScript } from '../scripts/run-script';
+import { openScriptEditor } from '../scripts/script-editor-store';
 import type { ScriptRunner } from './indicators/script-indicator';
 
 export interface PanelScriptEditorRequest {
@@ -10,5 +10,5 @@ export interface PanelScriptEditorRequest {
   readonly onApply?: (id: string) => void;
 }
 
-export const panelScriptRunner: ScriptRunner | undefined = undefined;
-export const openPanelScriptEditor: ((request: PanelScriptEditorRequest) => void) | undefined = undefined;
+export const panelScriptRunner: ScriptRunner = runScript;
+export const openPanelScriptEditor = (request: PanelScriptEditorRequest): void => openScriptEditor(request);
