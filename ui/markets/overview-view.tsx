@@ -4,6 +4,7 @@ import { Sparkline } from '../charts/sparkline';
 import type { Quote } from '../charts/market-types';
 import { formatPercentOf, formatPrice } from '../core/format';
 import { Field, PageHeader, Select } from '../core/kit';
+import { useSignedIn } from '../charts/remote-data';
 import { useAppStore } from '../core/store';
 import type { HistoryFigures } from './instrument-rows';
 import { DemoDataBadge, MarketDataSignInPrompt, QuoteChange, SignedPercent } from './widgets';
@@ -11,9 +12,7 @@ import './markets.css';
 
 export const DASH = '\u2013';
 
-export function useSignedIn(): boolean {
-  return useAppStore((s) => s.device.account != null);
-}
+export { useSignedIn };
 
 /** A market page: its header with the demo badge, and the sign-in prompt instead of content. */
 export function MarketPage({

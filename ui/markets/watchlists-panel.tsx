@@ -5,6 +5,8 @@ import { marketApi, type NewsItem } from '../charts/market-data';
 import { historyFeed, quoteFeed, remoteData } from '../charts/remote-data';
 import { Sparkline } from '../charts/sparkline';
 import { formatPrice } from '../core/format';
+import { suggestedMark } from '../charts/alerts/alerts';
+import { openAlertEditor } from '../charts/alerts/editor-store';
 import { Button, confirmAction, Section } from '../core/kit';
 import { useAppStore } from '../core/store';
 import { returnOverBars } from './market-format';
@@ -161,6 +163,13 @@ function ListTable({ symbols, onRemove }: { readonly symbols: readonly string[];
                 </td>
                 <td className="num">
                   <span className="mk-row-actions">
+                    <button
+                      type="button"
+                      className="mk-link"
+                      onClick={() => openAlertEditor({ symbol: s, name: s, condition: 'above', ...(q?.price ? { value: suggestedMark(q.price) } : {}) })}
+                    >
+                      Alarm setzen
+                    </button>
                     <button type="button" className="mk-link" onClick={() => onRemove(s)}>
                       Aus Liste entfernen
                     </button>

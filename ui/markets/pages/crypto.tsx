@@ -1,16 +1,15 @@
 // "Krypto": the main crypto assets in dollars, a chart and the order book of the selected one.
 import { useMemo, useState } from 'react';
-import { marketApi, type OrderBookPayload } from '../../charts/market-data';
-import { historyFeed, quoteFeed, remoteData } from '../../charts/remote-data';
-import { formatNumber, formatPrice } from '../../core/format';
+import { OrderBook } from '../../charts/OrderBook';
+import { historyFeed, quoteFeed } from '../../charts/remote-data';
 import { Section } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { InstrumentChart } from '../chart-section';
 import { figuresOf } from '../instrument-rows';
 import { cryptoAssets } from '../instruments';
 import { returnOverBars } from '../market-format';
-import { InstrumentTable, MarketPage, useSignedIn } from '../overview-view';
-import { MutedNote, SignedPercent } from '../widgets';
+import { InstrumentTable, MarketPage } from '../overview-view';
+import { SignedPercent } from '../widgets';
 
 const symbols = cryptoAssets.map((a) => a.symbol);
 
@@ -58,51 +57,5 @@ export default function CryptoPage() {
         <OrderBook symbol={selected} />
       </Section>
     </MarketPage>
-  );
-}
-
-function OrderBook({ symbol }: { readonly symbol: string }) {
-  const signedIn = useSignedIn();
-  const book = remoteData<OrderBookPayload>(signedIn ? `book:${symbol}` : null, () => marketApi.orderbook(symbol), 2_000);
-  if (book.error) return <p className="mk-error">{book.error}</p>;
-  const b = book.data;
-  if (!b) return <MutedNote text="Lade Orderbuch …" />;
-  if (!b.available) return <MutedNote text={b.reason ?? 'Kein Orderbuch verfügbar.'} />;
-  const depth = 10;
-  const side = (levels: OrderBookPayload['bids'], tone: string) => (
-    <table className="mk-table mk-grid-table">
-      <thead>
-        <tr>
-          <th>KURS</th>
-          <th>MENGE</th>
-        </tr>
-      </thead>
-      <tbody>
-        {levels.slice(0, depth).map((l) => (
-          <tr key={l.price}>
-            <td className={tone}>{formatPrice(l.price)}</td>
-            <td>{formatNumber(l.volume, 4)}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-  return (
-    <>
-      <div className="mk-grid two">
-        {side(b.bids, 'tone-up')}
-        {side(b.asks, 'tone-down')}
-      </div>
-      {typeof b.spread === 'number' && (
-        <MutedNote
-          text={
-            <>
-              <span>{`Spread ${formatPrice(b.spread)}`}</span>
-              {b.source && <span translate="no">{` · ${b.source}`}</span>}
-            </>
-          }
-        />
-      )}
-    </>
   );
 }
