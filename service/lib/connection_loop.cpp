@@ -32,6 +32,9 @@ thread_local bool close_requested = false;
 // How long a worker keeps a connection after an answer in case its next request follows at
 // once (a client sending request after request), before it goes back to waiting.
 constexpr std::chrono::milliseconds kLinger{2};
+// How long an answered connection whose request was not read whole is drained before it is
+// closed anyway.
+constexpr std::chrono::milliseconds kDrain{30'000};
 
 int millis_until(Clock::time_point deadline) {
   const auto left =
@@ -85,6 +88,9 @@ struct ConnectionLoop::Connection {
   Clock::time_point deadline;    // while waiting: when the connection is given up
   Clock::time_point first_byte;  // of the request waited for
   bool has_first_byte = false;
+  // Answered and half closed: what the client still sends is read and dropped until it
+  // closes, so it reads the answer instead of meeting a reset while it sends its body.
+  bool draining = false;
   // Bytes read from the connection and not yet taken by the request reader.
   std::array<char, 4096> buffer{};
   std::size_t buffered_from = 0, buffered_to = 0;
@@ -337,6 +343,17 @@ void ConnectionLoop::readable(int fd) {
     std::lock_guard lock(mutex_);
     --open_;
   };
+  if (c.draining) {
+    // A bounded share per event: more arrives while the client keeps sending, and each
+    // arrival is a new event.
+    thread_local std::vector<char> scratch(256 * 1024);
+    for (int i = 0; i < 4; ++i) {
+      const ssize_t n = ::recv(fd, scratch.data(), scratch.size(), 0);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+      if (n <= 0) return drop();
+    }
+    return;
+  }
   bool arrived = true;
   if (!tls_) {
     // Plain HTTP: the request is left in the socket until its header block is there whole.
@@ -419,7 +436,16 @@ void ConnectionLoop::serve(std::unique_ptr<Connection> c) {
     close_requested = false;
     ConnectionStream stream(*c, limits_, started);
     bool closed = false;
-    if (!serve_request_(stream, false, closed) || closed || close_requested) return drop();
+    const bool served = serve_request_(stream, false, closed);
+    if (served && close_requested) {
+      if (c->ssl) SSL_shutdown(c->ssl);
+      ::shutdown(c->fd, SHUT_WR);
+      c->draining = true;
+      c->has_first_byte = false;
+      c->deadline = Clock::now() + kDrain;
+      break;
+    }
+    if (!served || closed) return drop();
     bool others_waiting;
     {
       std::lock_guard lock(mutex_);
@@ -458,7 +484,7 @@ void ConnectionLoop::serve(std::unique_ptr<Connection> c) {
       return;
     }
   }
-  if (!c->has_first_byte) c->deadline = Clock::now() + limits_.idle;
+  if (!c->has_first_byte && !c->draining) c->deadline = Clock::now() + limits_.idle;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) {

@@ -37,7 +37,7 @@ struct ConnectionLimits {
   // Connections held at once; more are closed at once.
   std::size_t connections = 10'000;
   // Workers serving requests that have arrived.
-  std::size_t workers = 64;
+  std::size_t workers = 128;
 };
 
 // The instant the request the calling worker serves began to arrive (its first byte).

@@ -53,4 +53,11 @@ std::optional<Failure> SignInLimits::address(const std::string& email_key, std::
   return std::nullopt;
 }
 
+std::optional<Failure> SignInLimits::code_checks(const std::string& email_key,
+                                                 std::int64_t now_ms) {
+  if (auto wait = limiter_.take("code " + email_key, kCodeChecksPerAddress, now_ms))
+    return too_many(*wait);
+  return std::nullopt;
+}
+
 }  // namespace kestrel

@@ -43,10 +43,14 @@ class SignInLimits {
   static constexpr RateRule kPerClient{300, 250};
   // Registrations and logins for one e-mail address: each sends a code or checks a login key.
   static constexpr RateRule kPerAddress{10, 120'000};
+  // Code checks for one e-mail address over all its challenges: a six-digit code stays out of
+  // reach of guessing.
+  static constexpr RateRule kCodeChecksPerAddress{20, 300'000};
 
   // Nullopt when allowed, else the 429 with `retryAfter` in seconds.
   std::optional<Failure> client(const std::string& remote_addr, std::int64_t now_ms);
   std::optional<Failure> address(const std::string& email_key, std::int64_t now_ms);
+  std::optional<Failure> code_checks(const std::string& email_key, std::int64_t now_ms);
 
  private:
   RateLimiter limiter_;

@@ -191,6 +191,11 @@ void Service::auth_routes(httplib::Server& server) {
     auto code = body->text("code");
     if (!code || code->size() != 6 || code->find_first_not_of("0123456789") != std::string::npos)
       return send_failure(res, bad_field("code"));
+    // Each challenge allows a few tries; this bounds the tries over all challenges for one
+    // address, which anyone may start.
+    if (auto address = store_.challenge_email_key(*id))
+      if (auto limited = limits_.code_checks(*address, clock_.now_ms()))
+        return send_failure(res, *limited);
     auto signed_in = store_.verify(*id, *code, clock_.now_ms());
     if (!signed_in) return send_failure(res, signed_in.failure());
     send_json(res, 200, json{{"token", signed_in->token}, {"user", user_json(signed_in->user)}});

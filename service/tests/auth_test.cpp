@@ -130,6 +130,25 @@ TEST_F(AuthTest, SignInsPerAddressAndPerClientAreLimited) {
   EXPECT_EQ(accepted, 10);
   EXPECT_EQ(server.outbox_count(), mails + 10);
 
+  // Code checks for one address over all its challenges, which anyone may start.
+  int wrong_codes = 0;
+  Reply check;
+  for (int round = 0; round < 6 && !check.body.contains("retryAfter"); ++round) {
+    const Reply reg = server.call("POST", "/auth/register",
+                                  json{{"email", "guess@example.ch"}, {"authKey", auth_key("z")}});
+    ASSERT_EQ(reg.status, 200) << reg.raw;
+    const std::string wrong =
+        server.latest_code("guess@example.ch") == "000000" ? "000001" : "000000";
+    for (int t = 0; t < 5; ++t) {
+      check = server.call("POST", "/auth/verify",
+                          json{{"challengeId", reg.body["challengeId"]}, {"code", wrong}});
+      if (check.body.contains("retryAfter")) break;
+      ++wrong_codes;
+    }
+  }
+  EXPECT_EQ(wrong_codes, 20);
+  EXPECT_EQ(check.status, 429) << check.raw;
+
   // One client: every sign-in request counts, including code checks and resends.
   Reply last;
   int answered = 0;
