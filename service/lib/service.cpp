@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "body_buffer.h"
+#include "connection_loop.h"
 #include "crypto.h"
 #include "http_util.h"
 #include "json_body.h"
@@ -26,8 +27,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kMaxKdfIterations = 10'000'000;
-
-thread_local std::chrono::steady_clock::time_point request_started;
 
 void send_failure(httplib::Response& res, const Failure& f) {
   json body = f.extra.is_object() ? f.extra : json::object();
@@ -118,14 +117,13 @@ class VaultAnswer {
   std::vector<char> buffer_;
 };
 
-// Characters of a display name: printable text, at most 100 code points, no line breaks.
+// A display name: one line of at most 100 code points.
 bool valid_display_name(const std::string& name) {
+  if (!valid_one_line(name)) return false;
   std::size_t count = 0;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return false;
+  for (unsigned char c : name)
     if ((c & 0xc0) != 0x80) ++count;
-  }
-  return count <= 100 && valid_utf8(name);
+  return count <= 100;
 }
 
 }  // namespace
@@ -172,6 +170,10 @@ void Service::auth_routes(httplib::Server& server) {
       auto key = auth_key_field(*body);
       if (!key) return send_failure(res, key.failure());
       const std::int64_t now = clock_.now_ms();
+      // Counted before the key is checked: an unknown address and a wrong key meet the limit
+      // alike.
+      if (auto limited = limits_.address(email_key(*email), now))
+        return send_failure(res, *limited);
       auto issued = registration ? store_.start_registration(email_key(*email), *email, *key, now)
                                  : store_.start_login(email_key(*email), *key, now);
       if (!issued) return send_failure(res, issued.failure());
@@ -189,6 +191,11 @@ void Service::auth_routes(httplib::Server& server) {
     auto code = body->text("code");
     if (!code || code->size() != 6 || code->find_first_not_of("0123456789") != std::string::npos)
       return send_failure(res, bad_field("code"));
+    // Each challenge allows a few tries; this bounds the tries over all challenges for one
+    // address, which anyone may start.
+    if (auto address = store_.challenge_email_key(*id))
+      if (auto limited = limits_.code_checks(*address, clock_.now_ms()))
+        return send_failure(res, *limited);
     auto signed_in = store_.verify(*id, *code, clock_.now_ms());
     if (!signed_in) return send_failure(res, signed_in.failure());
     send_json(res, 200, json{{"token", signed_in->token}, {"user", user_json(signed_in->user)}});
@@ -404,8 +411,19 @@ void Service::chat_routes(httplib::Server& server) {
 }
 
 void Service::shared_handlers(httplib::Server& server) {
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    request_started = std::chrono::steady_clock::now();
+  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (refuse_request(req, res)) return httplib::Server::HandlerResponse::Handled;
+    if (req.method == "POST" && req.path.rfind("/auth/", 0) == 0 && req.path != "/auth/logout") {
+      if (auto limited = limits_.client(req.remote_addr, clock_.now_ms())) {
+        send_failure(res, *limited);
+        res.set_header("Connection", "close");  // the body was not read
+        close_after_answer();
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    // Answers are whole JSON documents: a part of one is of no use, so a Range header is
+    // ignored (the library would otherwise cut the body and still answer 200).
+    const_cast<httplib::Request&>(req).ranges.clear();
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     // CORS preflight; the post-routing handler adds the origin when it is one of ours.
     res.status = 204;
@@ -446,7 +464,7 @@ void Service::shared_handlers(httplib::Server& server) {
           what = e.what();
         } catch (...) {
         }
-        log_("error: " + req.method + " " + req.path + ": " + what);
+        log_("error: " + log_text(req.method) + " " + log_text(req.path) + ": " + what);
         send_error(res, 500, msg::kInternal);
       });
 
@@ -455,12 +473,13 @@ void Service::shared_handlers(httplib::Server& server) {
   server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (res.status < 400) return;
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - request_started)
+                        std::chrono::steady_clock::now() - request_started())
                         .count() /
                     1000.0;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f ms", ms);
-    log_(req.method + " " + req.path + " " + std::to_string(res.status) + " " + took);
+    log_(log_text(req.method) + " " + log_text(req.path) + " " + std::to_string(res.status) + " " +
+         took);
   });
 }
 

@@ -12,11 +12,10 @@
 #include "account_store.h"
 #include "clock.h"
 #include "outbox.h"
+#include "rate_limits.h"
+#include "request_limits.h"
 
 namespace kestrel {
-
-// The largest request body the service reads (the vault upload is the big one).
-inline constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
 
 // Whether a browser page from `origin` may call the service: the host's app origin and
 // loopback previews on any port.
@@ -48,6 +47,7 @@ class Service {
   Outbox& outbox_;
   Clock clock_;
   LogSink log_;
+  SignInLimits limits_;
 };
 
 }  // namespace kestrel
