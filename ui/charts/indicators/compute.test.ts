@@ -507,7 +507,8 @@ describe('short histories and odd parameters', () => {
       }),
       { numRuns: 300 },
     );
-  });
+    // 300 random cases of all 27 types take seconds on a busy machine; the case count is the point, not the time.
+  }, 60_000);
 });
 
 describe('script instances', () => {
