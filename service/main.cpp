@@ -1,5 +1,6 @@
 // kestrel-service: wires the options, the database, the outbox and the listener.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 #include <thread>
 
 #include "lib/account_store.h"
+#include "lib/listener.h"
 #include "lib/options.h"
 #include "lib/outbox.h"
 #include "lib/service.h"
+#include "lib/tls_setup.h"
 
 namespace {
 
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
   // Everything the service creates (database, journal, vault and outbox files) is private to its
   // user.
   ::umask(077);
+  // Every client holds a descriptor while its connection is open: allow as many as permitted.
+  if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   auto options = kestrel::parse_options(std::vector<std::string>(argv + 1, argv + argc),
                                         env("XDG_DATA_HOME"), env("HOME"));
@@ -91,19 +99,20 @@ int main(int argc, char** argv) {
   const bool tls = !options->tls_cert.empty();
   std::unique_ptr<httplib::Server> server;
   if (tls) {
-    server =
-        std::make_unique<httplib::SSLServer>(options->tls_cert.c_str(), options->tls_key.c_str());
+    std::string tls_problem;
+    server = std::make_unique<kestrel::Listener<httplib::SSLServer>>(
+        kestrel::ConnectionLimits{}, [&](SSL_CTX& ctx) {
+          auto done = kestrel::configure_tls(ctx, options->tls_cert, options->tls_key);
+          if (!done) tls_problem = done.failure().message;
+          return done.ok();
+        });
     if (!server->is_valid()) {
-      log_line("cannot load the TLS certificate or key");
+      log_line(tls_problem.empty() ? "cannot set up TLS" : tls_problem);
       return 1;
     }
   } else {
-    server = std::make_unique<httplib::Server>();
+    server = std::make_unique<kestrel::Listener<httplib::Server>>(kestrel::ConnectionLimits{});
   }
-  // Each kept-alive connection holds a worker; the interface, previews and load tests keep many
-  // open at once.
-  server->new_task_queue = [] { return new httplib::ThreadPool(128); };
-  server->set_keep_alive_max_count(10000);
   server->set_payload_max_length(kestrel::kMaxBodyBytes);
   server->set_tcp_nodelay(true);
   // Address reuse only: the library's default also sets SO_REUSEPORT, which lets a second service

@@ -32,12 +32,13 @@ bool send_code(const RouteContext& ctx, Outbox& outbox, const IssuedCode& issued
 
 }  // namespace
 
-void register_account_routes(httplib::Server& server, const RouteContext& ctx, Outbox& outbox) {
+void register_account_routes(httplib::Server& server, const RouteContext& ctx, Outbox& outbox,
+                             SignInLimits& limits) {
   AccountStore& store = ctx.accounts;
 
-  auto start = [&ctx, &outbox, &store](bool registration) {
-    return [&ctx, &outbox, &store, registration](const httplib::Request& req,
-                                                 httplib::Response& res) {
+  auto start = [&ctx, &outbox, &store, &limits](bool registration) {
+    return [&ctx, &outbox, &store, &limits, registration](const httplib::Request& req,
+                                                         httplib::Response& res) {
       auto body = BodyObject::parse(req.body);
       if (!body) return send_failure(res, body.failure());
       auto typed = body->text("email");
@@ -46,6 +47,10 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
       auto key = auth_key_field(*body);
       if (!key) return send_failure(res, key.failure());
       const std::int64_t now = ctx.now();
+      // Counted before the key is checked: an unknown address and a wrong key meet the limit
+      // alike.
+      if (auto limited = limits.address(email_key(*email), now))
+        return send_failure(res, *limited);
       auto issued = registration ? store.start_registration(email_key(*email), *email, *key, now)
                                  : store.start_login(email_key(*email), *key, now);
       if (!issued) return send_failure(res, issued.failure());
@@ -56,7 +61,8 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
   server.Post("/auth/register", start(true));
   server.Post("/auth/login", start(false));
 
-  server.Post("/auth/verify", [&ctx, &store](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/auth/verify", [&ctx, &store, &limits](const httplib::Request& req,
+                                                       httplib::Response& res) {
     auto body = BodyObject::parse(req.body);
     if (!body) return send_failure(res, body.failure());
     auto id = body->text("challengeId");
@@ -64,6 +70,11 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
     auto code = body->text("code");
     if (!code || code->size() != 6 || code->find_first_not_of("0123456789") != std::string::npos)
       return send_failure(res, bad_field("code"));
+    // Each challenge allows a few tries; this bounds the tries over all challenges for one
+    // address, which anyone may start.
+    if (auto address = store.challenge_email_key(*id))
+      if (auto limited = limits.code_checks(*address, ctx.now()))
+        return send_failure(res, *limited);
     auto signed_in = store.verify(*id, *code, ctx.now());
     if (!signed_in) return send_failure(res, signed_in.failure());
     send_json(res, 200, json{{"token", signed_in->token}, {"user", user_json(signed_in->user)}});

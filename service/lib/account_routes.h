@@ -4,10 +4,12 @@
 #include <httplib.h>
 
 #include "outbox.h"
+#include "rate_limits.h"
 #include "routes.h"
 
 namespace kestrel {
 
-void register_account_routes(httplib::Server& server, const RouteContext& ctx, Outbox& outbox);
+void register_account_routes(httplib::Server& server, const RouteContext& ctx, Outbox& outbox,
+                             SignInLimits& limits);
 
 }  // namespace kestrel

@@ -356,6 +356,14 @@ Result<SignedIn> AccountStore::verify(const std::string& challenge_id, const std
   return result;
 }
 
+std::optional<std::string> AccountStore::challenge_email_key(const std::string& challenge_id) {
+  auto r = db_->reader();
+  auto st = r->prepare("SELECT email_key FROM challenges WHERE id = ?");
+  st.bind(1, challenge_id);
+  if (!st.step()) return std::nullopt;
+  return st.text(0);
+}
+
 std::optional<std::string> AccountStore::authorise(const std::string& token, std::int64_t now) {
   auto r = db_->reader();
   auto st = r->prepare("SELECT user_id FROM sessions WHERE token_hash = ? AND expires_at > ?");

@@ -88,6 +88,8 @@ class AccountStore {
   Result<IssuedCode> resend(const std::string& challenge_id, std::int64_t now);
   Result<SignedIn> verify(const std::string& challenge_id, const std::string& code,
                           std::int64_t now);
+  // The identity (email_key) a pending challenge is for.
+  std::optional<std::string> challenge_email_key(const std::string& challenge_id);
 
   // The user id of a valid, unexpired session.
   std::optional<std::string> authorise(const std::string& token, std::int64_t now);

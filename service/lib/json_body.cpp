@@ -242,6 +242,30 @@ class FlatReader {
   std::size_t pos_ = 0;
 };
 
+// Whether arrays and objects nest deeper than `limit` anywhere in `text` (brackets inside
+// strings do not count). The general parser recurses per level, so a body of nothing but
+// brackets would otherwise take the process down.
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return true;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<BodyObject> BodyObject::parse(std::string_view body) {
@@ -254,6 +278,7 @@ Result<BodyObject> BodyObject::parse(std::string_view body) {
     case FlatReader::Outcome::Nested:
       break;
   }
+  if (nested_deeper_than(body, kMaxDepth)) return fail(400, msg::kBadRequest);
   auto value = nlohmann::json::parse(body, nullptr, false);
   if (value.is_discarded() || !value.is_object()) return fail(400, msg::kBadRequest);
   result.fields_.clear();
@@ -263,7 +288,8 @@ Result<BodyObject> BodyObject::parse(std::string_view body) {
                  : v.is_number()     ? Kind::Number
                  : v.is_structured() ? Kind::Composite
                                      : Kind::Literal;
-    field.owned = v.is_string() ? v.get<std::string>() : v.dump();
+    // Strings move out of the parsed tree: a large field is held once more, not twice.
+    field.owned = v.is_string() ? std::move(v.get_ref<std::string&>()) : v.dump();
     result.fields_.insert_or_assign(key, std::move(field));
   }
   return result;

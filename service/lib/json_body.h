@@ -17,6 +17,9 @@ namespace kestrel {
 
 class BodyObject {
  public:
+  // How deep arrays and objects may nest; deeper bodies are refused as malformed.
+  static constexpr int kMaxDepth = 32;
+
   // Fails with 400 and the service's text when the body is not one JSON object. The result
   // may refer into `body`, which must outlive it.
   static Result<BodyObject> parse(std::string_view body);

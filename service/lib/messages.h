@@ -31,6 +31,10 @@ inline constexpr const char* kResendTooSoon =
     "Bitte warten Sie noch {0} Sekunden, bevor Sie einen neuen Code anfordern.";
 inline constexpr const char* kResendTooSoonOne =
     "Bitte warten Sie noch 1 Sekunde, bevor Sie einen neuen Code anfordern.";
+inline constexpr const char* kTooManyRequests =
+    "Zu viele Versuche. Bitte warten Sie {0} Sekunden und versuchen Sie es dann erneut.";
+inline constexpr const char* kTooManyRequestsOne =
+    "Zu viele Versuche. Bitte warten Sie 1 Sekunde und versuchen Sie es dann erneut.";
 inline constexpr const char* kMailFailed =
     "Die E-Mail mit dem Code konnte nicht versendet werden. Bitte versuchen Sie es erneut.";
 inline constexpr const char* kNoVault = "Keine Cloud-Daten vorhanden.";
@@ -43,6 +47,9 @@ inline constexpr const char* kUnknownPerson = "Unter dieser E-Mail-Adresse ist k
 inline constexpr const char* kUnknownAccount = "Dieses Konto besteht nicht mehr.";
 inline constexpr const char* kNotFound = "Diese Adresse kennt der Dienst nicht.";
 inline constexpr const char* kTooLarge = "Die Daten sind zu gross.";
+inline constexpr const char* kHeaderTooLarge = "Die Anfrage ist zu gross.";
+inline constexpr const char* kCompressedBody = "Komprimierte Anfragen nimmt der Dienst nicht an.";
+inline constexpr const char* kLengthRequired = "Die Anfrage muss ihre Länge angeben.";
 inline constexpr const char* kInternal =
     "Interner Fehler des Dienstes. Bitte später erneut versuchen.";
 // Field validation: {0} is the field's wire name.

@@ -6,11 +6,13 @@
 
 #include "account_routes.h"
 #include "chat_routes.h"
+#include "connection_loop.h"
 #include "http_util.h"
 #include "mandate_routes.h"
 #include "note_routes.h"
-#include "org_routes.h"
 #include "messages.h"
+#include "org_routes.h"
+#include "text.h"
 #include "vault_routes.h"
 
 #ifdef KESTREL_WITH_MARKET
@@ -20,12 +22,6 @@
 namespace kestrel {
 
 using nlohmann::json;
-
-namespace {
-
-thread_local std::chrono::steady_clock::time_point request_started;
-
-}  // namespace
 
 bool allowed_origin(const std::string& origin) {
   if (origin == "kestrel://app") return true;
@@ -52,8 +48,19 @@ Result<std::unique_ptr<Service>> Service::open(AccountStore& store, Outbox& outb
 }
 
 void Service::shared_handlers(httplib::Server& server) {
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    request_started = std::chrono::steady_clock::now();
+  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (refuse_request(req, res)) return httplib::Server::HandlerResponse::Handled;
+    if (req.method == "POST" && req.path.rfind("/auth/", 0) == 0 && req.path != "/auth/logout") {
+      if (auto limited = limits_.client(req.remote_addr, ctx_.now())) {
+        send_failure(res, *limited);
+        res.set_header("Connection", "close");  // the body was not read
+        close_after_answer();
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    // Answers are whole JSON documents: a part of one is of no use, so a Range header is
+    // ignored (the library would otherwise cut the body and still answer 200).
+    const_cast<httplib::Request&>(req).ranges.clear();
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     // CORS preflight; the post-routing handler adds the origin when it is one of ours.
     res.status = 204;
@@ -94,7 +101,7 @@ void Service::shared_handlers(httplib::Server& server) {
           what = e.what();
         } catch (...) {
         }
-        ctx_.log("error: " + req.method + " " + req.path + ": " + what);
+        ctx_.log("error: " + log_text(req.method) + " " + log_text(req.path) + ": " + what);
         send_error(res, 500, msg::kInternal);
       });
 
@@ -103,12 +110,13 @@ void Service::shared_handlers(httplib::Server& server) {
   server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (res.status < 400) return;
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - request_started)
+                        std::chrono::steady_clock::now() - request_started())
                         .count() /
                     1000.0;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f ms", ms);
-    ctx_.log(req.method + " " + req.path + " " + std::to_string(res.status) + " " + took);
+    ctx_.log(log_text(req.method) + " " + log_text(req.path) + " " + std::to_string(res.status) + " " +
+         took);
   });
 }
 
@@ -118,7 +126,7 @@ void Service::install(httplib::Server& server) {
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     send_json(res, 200, json{{"service", "kestrel"}});
   });
-  register_account_routes(server, ctx_, outbox_);
+  register_account_routes(server, ctx_, outbox_, limits_);
   register_vault_routes(server, ctx_);
   register_chat_routes(server, ctx_, *chat_);
   register_org_routes(server, ctx_, *org_);

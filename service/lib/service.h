@@ -15,8 +15,9 @@
 #include "org_store.h"
 #include "clock.h"
 #include "outbox.h"
+#include "rate_limits.h"
+#include "request_limits.h"
 #include "routes.h"
-#include "vault_routes.h"
 
 namespace kestrel {
 
@@ -45,6 +46,7 @@ class Service {
   std::unique_ptr<OrgStore> org_;
   std::unique_ptr<NoteStore> notes_;
   std::unique_ptr<MandateStore> mandates_;
+  SignInLimits limits_;
 };
 
 }  // namespace kestrel

@@ -1,6 +1,8 @@
 #include "text.h"
 
 #include <locale.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 #include <wctype.h>
 
 #include <clocale>
@@ -65,7 +67,49 @@ bool is_space(char32_t c) {
          c == 0x3000 || c == 0xfeff;
 }
 
+// Characters that have no place in a one-line text field.
+bool breaks_one_line(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+         (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// `text` (valid UTF-8) in normalisation form C.
+std::optional<std::string> nfc(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* form = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::vector<UChar> wide(text.size() + 1);
+  int32_t wide_length = 0;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::vector<UChar> normal(static_cast<std::size_t>(wide_length) + 16);
+  int32_t normal_length = unorm2_normalize(form, wide.data(), wide_length, normal.data(),
+                                           static_cast<int32_t>(normal.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {  // a few characters grow when normalised
+    status = U_ZERO_ERROR;
+    normal.resize(static_cast<std::size_t>(normal_length));
+    normal_length = unorm2_normalize(form, wide.data(), wide_length, normal.data(),
+                                     static_cast<int32_t>(normal.size()), &status);
+  }
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string out(static_cast<std::size_t>(normal_length) * 3 + 1, '\0');
+  int32_t out_length = 0;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, normal.data(),
+              normal_length, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(out_length));
+  return out;
+}
+
 }  // namespace
+
+bool valid_one_line(std::string_view text) {
+  char32_t cp;
+  for (std::size_t i = 0; i < text.size();)
+    if (!next_code_point(text, i, cp) || breaks_one_line(cp)) return false;
+  return true;
+}
 
 void encode_utf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {
@@ -95,17 +139,39 @@ std::optional<std::string> trimmed_email(const std::string& typed) {
   std::size_t at_count = 0, at_pos = 0;
   for (std::size_t i = b; i < e; ++i) {
     const char32_t c = cps[i];
-    if (is_space(c) || c < 0x20 || c == 0x7f) return std::nullopt;
+    if (is_space(c) || breaks_one_line(c)) return std::nullopt;
     if (c == '@') {
       ++at_count;
       at_pos = out.size();
     }
     encode_utf8(c, out);
   }
-  if (at_count != 1 || at_pos == 0 || out.size() > 254) return std::nullopt;
+  if (at_count != 1 || at_pos == 0) return std::nullopt;
+  // Composing never moves the '@', which no character composes with.
+  auto normal = nfc(out);
+  if (!normal || normal->size() > 254) return std::nullopt;
+  out = std::move(*normal);
+  at_pos = out.find('@');
   const std::string domain = out.substr(at_pos + 1);
   const auto dot = domain.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 >= domain.size()) return std::nullopt;
+  return out;
+}
+
+std::string log_text(std::string_view text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 0x20 && c < 0x7f && c != '%') {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 15]);
+    }
+  }
   return out;
 }
 
@@ -134,12 +200,11 @@ std::string email_key(const std::string& trimmed) {
 }
 
 bool valid_one_line(std::string_view text, std::size_t max_chars) {
+  if (!valid_one_line(text)) return false;
   std::size_t count = 0;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return false;
+  for (unsigned char c : text)
     if ((c & 0xc0) != 0x80) ++count;
-  }
-  return count <= max_chars && valid_utf8(text);
+  return count <= max_chars;
 }
 
 }  // namespace kestrel

@@ -86,6 +86,81 @@ TEST_F(AuthTest, SignUpAndSignInWithCodesFromTheOutbox) {
   EXPECT_EQ(again.body["error"], "Für diese E-Mail-Adresse besteht bereits ein Konto.");
 }
 
+TEST_F(AuthTest, AnAddressIsTheSameComposedOrDecomposed) {
+  const Account a = sign_up(server, "j\u00fcrg@example.ch");  // ü as one character
+  const std::string decomposed = "ju\u0308rg@example.ch";
+  const Reply again =
+      server.call("POST", "/auth/register", json{{"email", decomposed}, {"authKey", a.key}});
+  EXPECT_EQ(again.status, 409) << again.raw;
+  const Reply login =
+      server.call("POST", "/auth/login", json{{"email", decomposed}, {"authKey", a.key}});
+  EXPECT_EQ(login.status, 200) << login.raw;
+  const Reply found =
+      server.call("GET", "/chat/lookup?email=ju%CC%88rg%40example.ch", std::nullopt, a.token);
+  EXPECT_EQ(found.body.value("id", ""), a.id);
+}
+
+TEST_F(AuthTest, SignInsPerAddressAndPerClientAreLimited) {
+  // Logins for one address: known with a wrong key and unknown meet the limit alike.
+  // Ten tries at once per address; carl's registration was his first.
+  sign_up(server, "carl@example.ch");
+  const std::vector<std::pair<std::string, int>> addresses = {{"carl@example.ch", 9},
+                                                              {"nobody@example.ch", 10}};
+  for (const auto& [email, answered] : addresses) {
+    Reply r;
+    int wrong = 0;
+    for (int i = 0; i < 30; ++i) {
+      r = server.call("POST", "/auth/login", json{{"email", email}, {"authKey", auth_key("x")}});
+      if (r.status != 403) break;
+      ++wrong;
+    }
+    EXPECT_EQ(r.status, 429) << email;
+    EXPECT_EQ(wrong, answered) << email;
+    EXPECT_GT(r.body.value("retryAfter", 0), 0) << r.raw;
+    EXPECT_EQ(r.body.value("error", "").rfind("Zu viele Versuche. Bitte warten Sie ", 0), 0u);
+  }
+  // Registrations for one address: a mailbox gets at most ten codes at once.
+  const std::size_t mails = server.outbox_count();
+  int accepted = 0;
+  for (int i = 0; i < 30; ++i)
+    accepted += server
+                    .call("POST", "/auth/register",
+                          json{{"email", "victim@example.ch"}, {"authKey", auth_key("y")}})
+                    .status == 200;
+  EXPECT_EQ(accepted, 10);
+  EXPECT_EQ(server.outbox_count(), mails + 10);
+
+  // Code checks for one address over all its challenges, which anyone may start.
+  int wrong_codes = 0;
+  Reply check;
+  for (int round = 0; round < 6 && !check.body.contains("retryAfter"); ++round) {
+    const Reply reg = server.call("POST", "/auth/register",
+                                  json{{"email", "guess@example.ch"}, {"authKey", auth_key("z")}});
+    ASSERT_EQ(reg.status, 200) << reg.raw;
+    const std::string wrong =
+        server.latest_code("guess@example.ch") == "000000" ? "000001" : "000000";
+    for (int t = 0; t < 5; ++t) {
+      check = server.call("POST", "/auth/verify",
+                          json{{"challengeId", reg.body["challengeId"]}, {"code", wrong}});
+      if (check.body.contains("retryAfter")) break;
+      ++wrong_codes;
+    }
+  }
+  EXPECT_EQ(wrong_codes, 20);
+  EXPECT_EQ(check.status, 429) << check.raw;
+
+  // One client: every sign-in request counts, including code checks and resends.
+  Reply last;
+  int answered = 0;
+  for (int i = 0; i < 400 && last.status != 429; ++i, ++answered)
+    last = server.call("POST", "/auth/verify", json{{"challengeId", "x"}, {"code", "123456"}});
+  EXPECT_EQ(last.status, 429);
+  EXPECT_GT(answered, 200);
+  EXPECT_EQ(server.call("POST", "/auth/resend", json{{"challengeId", "x"}}).status, 429);
+  // Other routes are not affected.
+  EXPECT_EQ(server.call("GET", "/").status, 200);
+}
+
 TEST_F(AuthTest, UnknownAddressAndWrongKeyGetTheSameAnswer) {
   sign_up(server, "ben@example.ch");
   const Reply wrong_key = server.call(

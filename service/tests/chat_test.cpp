@@ -66,7 +66,9 @@ TEST_F(ChatTest, ProfileLookupAndPasswordCheck) {
   ASSERT_EQ(
       server.call("PUT", "/chat/profile", json{{"displayName", "Olga Keller"}}, a.token).status,
       200);
-  for (const json& bad : {json(std::string(101, 'x')), json("Zeile\nzwei"), json(5)}) {
+  for (const json& bad :
+       {json(std::string(101, 'x')), json("Zeile\nzwei"), json(5), json("Zeile\u2028zwei"),
+        json("Absatz\u2029"), json("\u202eiD"), json("a\u2066b\u2069"), json("C1\u0085")}) {
     EXPECT_EQ(server.call("PUT", "/chat/profile", json{{"displayName", bad}}, a.token).status, 400);
   }
   EXPECT_EQ(

@@ -62,6 +62,7 @@ class Server {
                  const std::string& content_type, const std::string& token = "");
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& data_dir() const { return data_dir_; }
   std::string outbox() const { return data_dir_ + "/outbox"; }
   std::string log_path() const;  // beside the data directory

@@ -87,6 +87,77 @@ TEST(TlsTest, ServesHttpsWithASelfSignedCertificate) {
   EXPECT_FALSE(plain.Get("/me"));
 }
 
+// Runs openssl's client against the service with `args`; true when the handshake completed.
+bool handshake(int port, const std::string& args, std::string& out) {
+  int code = 0;
+  out =
+      run_command("echo | timeout 20 openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                      " " + args + " 2>&1",
+                  code);
+  return code == 0 && out.find("Cipher is (NONE)") == std::string::npos;
+}
+
+TEST(TlsTest, ModernSuitesOnlyAndNoRenegotiation) {
+  TempDir dir;
+  const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+  int code = 0;
+  run_command("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+                  key + " -out " + cert + " 2>&1",
+              code);
+  ASSERT_EQ(code, 0);
+  Server server(dir.path() + "/data", ServerOptions{"", cert, key, {}});
+  std::string out;
+  struct Case {
+    std::string args;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"-tls1_3", true},
+      {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", true},
+      {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", true},
+      {"-tls1_2 -cipher AES128-GCM-SHA256", false},  // no forward secrecy
+      {"-tls1_2 -cipher AES256-SHA256", false},
+      {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", false},  // SHA-1 CBC
+      {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(handshake(server.port(), c.args, out), c.accepted) << c.args << out;
+
+  // A client asking to renegotiate is refused; the service keeps serving.
+  out = run_command("(echo R; sleep 2) | timeout 20 openssl s_client -connect 127.0.0.1:" +
+                        std::to_string(server.port()) + " -tls1_2 2>&1",
+                    code);
+  EXPECT_NE(out.find("RENEGOTIATING"), std::string::npos) << out;
+  EXPECT_NE(out.find("no renegotiation"), std::string::npos) << out;
+  EXPECT_TRUE(handshake(server.port(), "-tls1_2", out)) << out;
+}
+
+TEST(TlsTest, AKeyThatIsNotTheCertificatesStopsTheStart) {
+  TempDir dir;
+  const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+  const std::string other = dir.path() + "/other.pem";
+  int code = 0;
+  run_command(
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "
+      "/CN=127.0.0.1 -keyout " +
+          key + " -out " + cert + " 2>&1",
+      code);
+  ASSERT_EQ(code, 0);
+  for (const std::string& make :
+       {"openssl genrsa -out " + other + " 2048",  // another type
+        "openssl ecparam -name prime256v1 -genkey -noout -out " + other}) {
+    run_command(make + " 2>&1", code);
+    ASSERT_EQ(code, 0) << make;
+    const std::string out = run_command(
+        "timeout 20 " + std::string(KESTREL_SERVICE_BIN) + " --listen 127.0.0.1:0 --data-dir " +
+            dir.path() + "/data --tls-cert " + cert + " --tls-key " + other + " 2>&1",
+        code);
+    EXPECT_EQ(code, 1) << make << out;
+    EXPECT_NE(out.find("does not belong to the certificate"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening on"), std::string::npos) << out;
+  }
+}
+
 TEST(CommandLineTest, HelpOptionsAndDefaults) {
   int code = 0;
   const std::string help = run_command(std::string(KESTREL_SERVICE_BIN) + " --help", code);

@@ -1,4 +1,5 @@
-// The service's small pure rules: account identity, strict base64, instants, body reading.
+// The service's small pure rules: account identity, one-line texts, strict base64, instants,
+// body reading, rate limits.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,6 +7,7 @@
 #include "clock.h"
 #include "crypto.h"
 #include "json_body.h"
+#include "rate_limits.h"
 #include "text.h"
 
 namespace kestrel {
@@ -28,6 +30,52 @@ TEST(EmailTest, IdentityIsTheTrimmedLowerCasedAddress) {
            "", "   ", "anna", "anna@", "@x.ch", "a@b", "a b@x.ch", "a@@x.ch", "a@x\n.ch", "a@.ch",
            "a@x.", std::string("a\xff@x.ch"), std::string(250, 'a') + "@x.ch"})
     EXPECT_FALSE(trimmed_email(bad)) << bad;
+}
+
+TEST(EmailTest, ComposedAndDecomposedLettersAreOneAddress) {
+  const std::string composed = "M\u00fcller@Z\u00fcrich.ch";      // ü as one character
+  const std::string decomposed = "Mu\u0308ller@Zu\u0308rich.ch";  // u and a combining diaeresis
+  ASSERT_TRUE(trimmed_email(decomposed));
+  EXPECT_EQ(*trimmed_email(decomposed), composed);
+  EXPECT_EQ(email_key(*trimmed_email(decomposed)), email_key(*trimmed_email(composed)));
+  // Characters that break or reorder a line are no part of an address.
+  for (const char* bad :
+       {"a\u2028b@x.ch", "a@x\u2029.ch", "\u202eab@x.ch", "ab@x.ch\u2066", "a\u0085b@x.ch"})
+    EXPECT_FALSE(trimmed_email(bad)) << bad;
+}
+
+TEST(TextTest, OneLineTextsAndLogLines) {
+  for (const char* good : {"", "Zoë Müller", "李小龍", "שלום", "a\u00a0b", "😀"})
+    EXPECT_TRUE(valid_one_line(good)) << good;
+  for (const char* bad : {"a\nb", "a\rb", "a\tb", "a\x7f", "a\u0085b", "a\u009bb", "a\u2028b",
+                          "a\u2029b", "a\u202ab", "a\u202eb", "a\u2066b", "a\u2069b", "\xc3"})
+    EXPECT_FALSE(valid_one_line(bad)) << bad;
+
+  EXPECT_EQ(log_text("/vault"), "/vault");
+  EXPECT_EQ(log_text("/a b\r\nx%y"), "/a%20b%0D%0Ax%25y");
+  EXPECT_EQ(log_text("/\x1b[2J\x9b/\u00fc"), "/%1B[2J%9B/%C3%BC");
+}
+
+TEST(RateLimiterTest, ABurstThenASteadyRatePerKey) {
+  RateLimiter limiter;
+  const RateRule rule{3, 1000};
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(limiter.take("a", rule, 0)) << i;
+  EXPECT_EQ(limiter.take("a", rule, 0), 1000);
+  EXPECT_EQ(limiter.take("a", rule, 400), 600);  // refused tries do not count
+  EXPECT_FALSE(limiter.take("b", rule, 400));    // another key has its own tries
+  EXPECT_FALSE(limiter.take("a", rule, 1000));
+  EXPECT_TRUE(limiter.take("a", rule, 1000));
+  EXPECT_FALSE(limiter.take("a", rule, 5000));  // the rate is paid off: a burst again
+  EXPECT_FALSE(limiter.take("a", rule, 5000));
+  EXPECT_FALSE(limiter.take("a", rule, 5000));
+  EXPECT_TRUE(limiter.take("a", rule, 5000));
+
+  // A full table forgets keys that are paid off, and refuses new keys while all are busy.
+  RateLimiter small(2);
+  EXPECT_FALSE(small.take("x", rule, 0));
+  EXPECT_FALSE(small.take("y", rule, 0));
+  EXPECT_TRUE(small.take("z", rule, 0));
+  EXPECT_FALSE(small.take("z", rule, 2000));
 }
 
 TEST(Base64Test, OnlyCanonicalStandardBase64Counts) {
@@ -100,6 +148,15 @@ TEST(BodyTest, ReadsFlatAndNestedObjects) {
     EXPECT_FALSE(read(with("\x01"))) << at;
     EXPECT_FALSE(read(with("\xc3"))) << at;
   }
+  // Arrays and objects nest to a bound; brackets inside strings are text.
+  const auto nest = [](int levels, const std::string& inner) {
+    return "{\"a\":" + std::string(levels, '[') + inner + std::string(levels, ']') + "}";
+  };
+  EXPECT_TRUE(BodyObject::parse(nest(BodyObject::kMaxDepth - 1, "")));
+  EXPECT_TRUE(BodyObject::parse(nest(3, "\"" + std::string(100, '[') + "\"")));
+  EXPECT_TRUE(BodyObject::parse(nest(3, "\"\\\"[[[[\"")));
+  EXPECT_FALSE(BodyObject::parse(nest(BodyObject::kMaxDepth, "")));
+  EXPECT_FALSE(BodyObject::parse(nest(100000, "")));
   for (const char* bad : {"", "[]", "{", R"({"a":1,})", R"({"a":"\x"})", "{\"a\":\"\x01\"}",
                           R"({"a":01})", R"({"a":1} x)", "{\"a\":\"\xc3\"}", R"({"a":"\udc00"})"})
     EXPECT_FALSE(BodyObject::parse(bad)) << bad;
