@@ -210,36 +210,73 @@ Result<Done> ChatStore::mark_read(const std::string& conversation, const std::st
 
 Result<std::int64_t> ChatStore::send(const std::string& conversation, const std::string& user,
                                      const NewMessage& message, std::int64_t now) {
+  Outgoing mine{conversation, user, message, now};
+  std::unique_lock lock(outgoing_mutex_);
+  outgoing_.push_back(&mine);
+  // One sender at a time writes everything queued so far; the others wait for their turn or
+  // for their message to have been written with the batch.
+  while (!mine.written) {
+    if (writing_) {
+      outgoing_written_.wait(lock);
+      continue;
+    }
+    writing_ = true;
+    std::vector<Outgoing*> batch;
+    batch.swap(outgoing_);
+    lock.unlock();
+    try {
+      write_batch(batch);
+    } catch (...) {
+      for (Outgoing* o : batch) o->result = fail(500, msg::kInternal);
+    }
+    lock.lock();
+    for (Outgoing* o : batch) o->written = true;
+    writing_ = false;
+    outgoing_written_.notify_all();
+  }
+  return mine.result;
+}
+
+void ChatStore::write_batch(const std::vector<Outgoing*>& batch) {
   auto w = db_.writer();
   sql::Transaction tx(*w);
-  auto m = membership(*w, conversation, user);
-  if (!m) return m.failure();
-  // A message under an older key could be read by someone who has left since.
-  if (message.key_version != m->key_version) return fail(409, msg::kKeyVersionStale);
-  std::int64_t id = 1;
-  {
-    auto st = w->prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM messages WHERE conversation_id = ?");
-    st.bind(1, conversation);
-    st.step();
-    id = st.int64(0);
+  for (Outgoing* o : batch) {
+    auto m = membership(*w, o->conversation, o->user);
+    if (!m) {
+      o->result = m.failure();
+      continue;
+    }
+    // A message under an older key could be read by someone who has left since.
+    if (o->message.key_version != m->key_version) {
+      o->result = fail(409, msg::kKeyVersionStale);
+      continue;
+    }
+    std::int64_t id = 1;
+    {
+      auto st =
+          w->prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM messages WHERE conversation_id = ?");
+      st.bind(1, o->conversation);
+      st.step();
+      id = st.int64(0);
+    }
+    w->prepare(
+         "INSERT INTO messages (conversation_id, id, sender_id, key_version, ciphertext, iv,"
+         " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, o->conversation)
+        .bind(2, id)
+        .bind(3, o->user)
+        .bind(4, o->message.key_version)
+        .bind(5, o->message.ciphertext)
+        .bind(6, o->message.iv)
+        .bind(7, o->now)
+        .run();
+    w->prepare("UPDATE conversations SET last_message_at = ? WHERE id = ?")
+        .bind(1, o->now)
+        .bind(2, o->conversation)
+        .run();
+    o->result = id;
   }
-  w->prepare(
-       "INSERT INTO messages (conversation_id, id, sender_id, key_version, ciphertext, iv,"
-       " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .bind(1, conversation)
-      .bind(2, id)
-      .bind(3, user)
-      .bind(4, message.key_version)
-      .bind(5, message.ciphertext)
-      .bind(6, message.iv)
-      .bind(7, now)
-      .run();
-  w->prepare("UPDATE conversations SET last_message_at = ? WHERE id = ?")
-      .bind(1, now)
-      .bind(2, conversation)
-      .run();
   tx.commit();
-  return id;
 }
 
 Result<std::string> ChatStore::create(const std::string& user, const std::string& kind,
@@ -340,8 +377,9 @@ Result<Done> ChatStore::add_member(const std::string& conversation, const std::s
   auto reach = grants_reach(grants, m->key_version);
   if (!reach) return reach.failure();
   {
-    auto st = w->prepare("SELECT COUNT(*), SUM(user_id = ?) FROM conversation_members"
-                         " WHERE conversation_id = ?");
+    auto st = w->prepare(
+        "SELECT COUNT(*), SUM(user_id = ?) FROM conversation_members"
+        " WHERE conversation_id = ?");
     st.bind(1, person).bind(2, conversation);
     st.step();
     if (st.int64(1) > 0) return fail(409, msg::kAlreadyMember);

@@ -3,8 +3,10 @@
 // Inputs are validated by the routes; this layer owns who may do what and the key versions.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ class ChatStore {
                                   std::int64_t after, std::int64_t limit);
   Result<Done> mark_read(const std::string& conversation, const std::string& user,
                          std::int64_t last_id);
+  // Messages sent at the same moment are written in one transaction, so they share one flush
+  // of the journal; each is still checked on its own and answered only once it is durable.
   Result<std::int64_t> send(const std::string& conversation, const std::string& user,
                             const NewMessage& message, std::int64_t now);
 
@@ -62,13 +66,29 @@ class ChatStore {
                       std::int64_t version, const std::vector<KeyGrant>& grants);
 
  private:
+  struct Outgoing {
+    Outgoing(const std::string& c, const std::string& u, const NewMessage& m, std::int64_t n)
+        : conversation(c), user(u), message(m), now(n) {}
+    const std::string& conversation;
+    const std::string& user;
+    const NewMessage& message;
+    std::int64_t now;
+    Result<std::int64_t> result = Failure{};
+    bool written = false;
+  };
+
   explicit ChatStore(sql::Database& db) : db_(db) {}
+  void write_batch(const std::vector<Outgoing*>& batch);
   // Replaces the key under a new version for `recipients` (the members who stay).
   Result<Done> new_key_version(sql::Connection& conn, const std::string& conversation,
                                const std::string& user, std::int64_t version,
                                const std::vector<KeyGrant>& grants);
 
   sql::Database& db_;
+  std::mutex outgoing_mutex_;
+  std::condition_variable outgoing_written_;
+  std::vector<Outgoing*> outgoing_;
+  bool writing_ = false;
 };
 
 }  // namespace kestrel

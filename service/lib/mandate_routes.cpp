@@ -60,96 +60,96 @@ Result<std::string> mandate_id(const httplib::Request& req) {
 
 void register_mandate_routes(httplib::Server& server, const RouteContext& ctx,
                              MandateStore& mandates) {
-  server.Get("/mandates", signed_in(ctx, [&mandates](const httplib::Request&,
-                                                     httplib::Response& res,
-                                                     const std::string& uid) {
-               auto list = mandates.list(uid);
-               if (!list) return send_failure(res, list.failure());
-               send_json(res, 200, json{{"data", std::move(*list)}});
+  server.Get("/mandates",
+             signed_in(ctx, [&mandates](const httplib::Request&, httplib::Response& res,
+                                        const std::string& uid) {
+               std::string body = "{\"data\":";
+               auto done = mandates.write_list(uid, body);
+               if (!done) return send_failure(res, done.failure());
+               body += '}';
+               send_json_text(res, 200, std::move(body));
              }));
 
-  server.Post("/mandates", signed_in_with_body(ctx, [&ctx, &mandates](const httplib::Request&,
-                                                                      httplib::Response& res,
-                                                                      const std::string& uid,
-                                                                      const BodyObject& body) {
-                auto content = sealed_mandate(body);
-                if (!content) return send_failure(res, content.failure());
-                auto grants = key_grants_field(body, "keys", 1);
-                if (!grants) return send_failure(res, grants.failure());
-                auto access = access_field(body);
-                if (!access) return send_failure(res, access.failure());
-                auto id = mandates.create(uid, *content, *grants, std::move(*access), ctx.now());
-                if (!id) return send_failure(res, id.failure());
-                send_json(res, 200, json{{"id", *id}});
-              }));
+  server.Post(
+      "/mandates",
+      signed_in_with_body(ctx, [&ctx, &mandates](const httplib::Request&, httplib::Response& res,
+                                                 const std::string& uid, const BodyObject& body) {
+        auto content = sealed_mandate(body);
+        if (!content) return send_failure(res, content.failure());
+        auto grants = key_grants_field(body, "keys", 1);
+        if (!grants) return send_failure(res, grants.failure());
+        auto access = access_field(body);
+        if (!access) return send_failure(res, access.failure());
+        auto id = mandates.create(uid, *content, *grants, std::move(*access), ctx.now());
+        if (!id) return send_failure(res, id.failure());
+        send_json(res, 200, json{{"id", *id}});
+      }));
 
   const std::string mandate = R"(/mandates/([^/]+))";
 
-  server.Put(mandate, signed_in_with_body(ctx, [&ctx, &mandates](const httplib::Request& req,
-                                                                 httplib::Response& res,
-                                                                 const std::string& uid,
-                                                                 const BodyObject& body) {
-               auto id = mandate_id(req);
-               if (!id) return send_failure(res, id.failure());
-               auto base = integer_field(body, "baseVersion", 1, INT64_MAX);
-               if (!base) return send_failure(res, base.failure());
-               auto key_version = integer_field(body, "keyVersion", 1, INT64_MAX);
-               if (!key_version) return send_failure(res, key_version.failure());
-               auto content = sealed_mandate(body);
-               if (!content) return send_failure(res, content.failure());
-               answer_done(res,
-                           mandates.update(uid, *id, *base, *key_version, *content, ctx.now()));
-             }));
+  server.Put(
+      mandate, signed_in_with_body(ctx, [&ctx, &mandates](
+                                            const httplib::Request& req, httplib::Response& res,
+                                            const std::string& uid, const BodyObject& body) {
+        auto id = mandate_id(req);
+        if (!id) return send_failure(res, id.failure());
+        auto base = integer_field(body, "baseVersion", 1, INT64_MAX);
+        if (!base) return send_failure(res, base.failure());
+        auto key_version = integer_field(body, "keyVersion", 1, INT64_MAX);
+        if (!key_version) return send_failure(res, key_version.failure());
+        auto content = sealed_mandate(body);
+        if (!content) return send_failure(res, content.failure());
+        answer_done(res, mandates.update(uid, *id, *base, *key_version, *content, ctx.now()));
+      }));
 
   server.Post(mandate + "/access",
-              signed_in_with_body(ctx, [&ctx, &mandates](const httplib::Request& req,
-                                                         httplib::Response& res,
-                                                         const std::string& uid,
-                                                         const BodyObject& body) {
-                auto id = mandate_id(req);
-                if (!id) return send_failure(res, id.failure());
-                const auto person = body.text("userId");
-                if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
-                const auto role = body.text("role");
-                if (!role || !valid_right(*role)) return send_failure(res, bad_field("role"));
-                std::optional<KeyGrant> grant;
-                if (body.has("wrappedKey") || body.has("wrapIv")) {
-                  auto given = single_grant_fields(body, *person, 0);
-                  if (!given) return send_failure(res, given.failure());
-                  grant = *given;
-                }
-                answer_done(res, mandates.set_access(uid, *id, AccessEntry{*person, *role}, grant,
-                                                     ctx.now()));
-              }));
+              signed_in_with_body(
+                  ctx, [&ctx, &mandates](const httplib::Request& req, httplib::Response& res,
+                                         const std::string& uid, const BodyObject& body) {
+                    auto id = mandate_id(req);
+                    if (!id) return send_failure(res, id.failure());
+                    const auto person = body.text("userId");
+                    if (!person || !plausible_id(*person))
+                      return send_failure(res, bad_field("userId"));
+                    const auto role = body.text("role");
+                    if (!role || !valid_right(*role)) return send_failure(res, bad_field("role"));
+                    std::optional<KeyGrant> grant;
+                    if (body.has("wrappedKey") || body.has("wrapIv")) {
+                      auto given = single_grant_fields(body, *person, 0);
+                      if (!given) return send_failure(res, given.failure());
+                      grant = *given;
+                    }
+                    answer_done(res, mandates.set_access(uid, *id, AccessEntry{*person, *role},
+                                                         grant, ctx.now()));
+                  }));
 
   server.Post(mandate + "/rekey",
-              signed_in_with_body(ctx, [&ctx, &mandates](const httplib::Request& req,
-                                                         httplib::Response& res,
-                                                         const std::string& uid,
-                                                         const BodyObject& body) {
-                auto id = mandate_id(req);
-                if (!id) return send_failure(res, id.failure());
-                std::optional<std::string> revoke;
-                if (body.has("revoke")) {
-                  revoke = body.text("revoke");
-                  if (!revoke || !plausible_id(*revoke))
-                    return send_failure(res, bad_field("revoke"));
-                }
-                auto base = integer_field(body, "baseVersion", 1, INT64_MAX);
-                if (!base) return send_failure(res, base.failure());
-                auto key_version = integer_field(body, "keyVersion", 1, INT64_MAX);
-                if (!key_version) return send_failure(res, key_version.failure());
-                auto grants = key_grants_field(body, "keys", *key_version);
-                if (!grants) return send_failure(res, grants.failure());
-                auto content = sealed_mandate(body);
-                if (!content) return send_failure(res, content.failure());
-                answer_done(res, mandates.rekey(uid, *id, revoke, *base, *key_version, *grants,
-                                                *content, ctx.now()));
-              }));
+              signed_in_with_body(
+                  ctx, [&ctx, &mandates](const httplib::Request& req, httplib::Response& res,
+                                         const std::string& uid, const BodyObject& body) {
+                    auto id = mandate_id(req);
+                    if (!id) return send_failure(res, id.failure());
+                    std::optional<std::string> revoke;
+                    if (body.has("revoke")) {
+                      revoke = body.text("revoke");
+                      if (!revoke || !plausible_id(*revoke))
+                        return send_failure(res, bad_field("revoke"));
+                    }
+                    auto base = integer_field(body, "baseVersion", 1, INT64_MAX);
+                    if (!base) return send_failure(res, base.failure());
+                    auto key_version = integer_field(body, "keyVersion", 1, INT64_MAX);
+                    if (!key_version) return send_failure(res, key_version.failure());
+                    auto grants = key_grants_field(body, "keys", *key_version);
+                    if (!grants) return send_failure(res, grants.failure());
+                    auto content = sealed_mandate(body);
+                    if (!content) return send_failure(res, content.failure());
+                    answer_done(res, mandates.rekey(uid, *id, revoke, *base, *key_version, *grants,
+                                                    *content, ctx.now()));
+                  }));
 
-  server.Delete(mandate, signed_in(ctx, [&mandates](const httplib::Request& req,
-                                                    httplib::Response& res,
-                                                    const std::string& uid) {
+  server.Delete(mandate,
+                signed_in(ctx, [&mandates](const httplib::Request& req, httplib::Response& res,
+                                           const std::string& uid) {
                   auto id = mandate_id(req);
                   if (!id) return send_failure(res, id.failure());
                   answer_done(res, mandates.remove(uid, *id));

@@ -149,37 +149,13 @@ Result<std::unique_ptr<MandateStore>> MandateStore::open(sql::Database& db) {
   return std::unique_ptr<MandateStore>(new MandateStore(db));
 }
 
-Result<json> MandateStore::list(const std::string& user) {
+Result<Done> MandateStore::write_list(const std::string& user, std::string& out) {
   auto r = db_.reader();
   auto org = org_membership(*r, user);
   if (!org) return org.failure();
-  // Three queries for the whole list (not three per mandate): the records, everybody's access
-  // and the caller's keys, put together by mandate id.
-  json out = json::array();
-  std::map<std::string, std::size_t> index;
-  {
-    auto st = r->prepare(
-        "SELECT m.id, m.name_ct, m.name_iv, m.data_ct, m.data_iv, m.version, m.key_version,"
-        " m.needs_rotation, a.role, m.updated_at FROM mandates m"
-        " JOIN mandate_access a ON a.mandate_id = m.id AND a.user_id = ?"
-        " WHERE m.org_id = ? ORDER BY m.created_at, m.id");
-    st.bind(1, user).bind(2, org->org_id);
-    while (st.step()) {
-      index[st.text(0)] = out.size();
-      out.push_back(json{{"id", st.text(0)},
-                         {"nameCt", st.text(1)},
-                         {"nameIv", st.text(2)},
-                         {"dataCt", st.text(3)},
-                         {"dataIv", st.text(4)},
-                         {"version", st.int64(5)},
-                         {"keyVersion", st.int64(6)},
-                         {"needsRotation", st.int64(7) != 0},
-                         {"role", st.text(8)},
-                         {"updatedAt", iso_instant(st.int64(9))},
-                         {"access", json::array()},
-                         {"keys", json::array()}});
-    }
-  }
+  // Three queries for the whole list (not three per mandate): everybody's access and the
+  // caller's keys first, by mandate id, then the records in order.
+  std::map<std::string, std::string, std::less<>> access, keys;
   {
     auto st = r->prepare(
         "SELECT x.mandate_id, x.user_id, x.role FROM mandate_access mine"
@@ -188,9 +164,10 @@ Result<json> MandateStore::list(const std::string& user) {
         " WHERE mine.user_id = ? AND m.org_id = ? ORDER BY x.rowid");
     st.bind(1, user).bind(2, org->org_id);
     while (st.step()) {
-      const auto it = index.find(std::string(st.view(0)));
-      if (it != index.end())
-        out[it->second]["access"].push_back(json{{"userId", st.text(1)}, {"role", st.text(2)}});
+      std::string& list = access[std::string(st.view(0))];
+      if (!list.empty()) list += ',';
+      list.append("{\"userId\":\"").append(st.view(1)).append("\",\"role\":\"");
+      list.append(st.view(2)).append("\"}");
     }
   }
   {
@@ -200,15 +177,46 @@ Result<json> MandateStore::list(const std::string& user) {
         " WHERE k.user_id = ? AND m.org_id = ? ORDER BY k.mandate_id, k.version");
     st.bind(1, user).bind(2, org->org_id);
     while (st.step()) {
-      const auto it = index.find(std::string(st.view(0)));
-      if (it != index.end())
-        out[it->second]["keys"].push_back(json{{"version", st.int64(1)},
-                                               {"wrappedKey", st.text(2)},
-                                               {"wrapIv", st.text(3)},
-                                               {"wrappedByPublicKey", st.text(4)}});
+      std::string& list = keys[std::string(st.view(0))];
+      if (!list.empty()) list += ',';
+      list.append("{\"version\":").append(std::to_string(st.int64(1)));
+      list.append(",\"wrappedKey\":\"").append(st.view(2));
+      list.append("\",\"wrapIv\":\"").append(st.view(3));
+      list.append("\",\"wrappedByPublicKey\":\"").append(st.view(4)).append("\"}");
     }
   }
-  return out;
+  auto st = r->prepare(
+      "SELECT m.id, m.name_ct, m.name_iv, m.data_ct, m.data_iv, m.version, m.key_version,"
+      " m.needs_rotation, a.role, m.updated_at FROM mandates m"
+      " JOIN mandate_access a ON a.mandate_id = m.id AND a.user_id = ?"
+      " WHERE m.org_id = ? ORDER BY m.created_at, m.id");
+  st.bind(1, user).bind(2, org->org_id);
+  out += '[';
+  bool first = true;
+  auto text = [&](const char* name, std::string_view value) {
+    out.append(",\"").append(name).append("\":\"").append(value).append("\"");
+  };
+  while (st.step()) {
+    if (!first) out += ',';
+    first = false;
+    const std::string_view id = st.view(0);
+    out.append("{\"id\":\"").append(id).append("\"");
+    text("nameCt", st.view(1));
+    text("nameIv", st.view(2));
+    text("dataCt", st.view(3));
+    text("dataIv", st.view(4));
+    out.append(",\"version\":").append(std::to_string(st.int64(5)));
+    out.append(",\"keyVersion\":").append(std::to_string(st.int64(6)));
+    out.append(",\"needsRotation\":").append(st.int64(7) != 0 ? "true" : "false");
+    text("role", st.view(8));
+    text("updatedAt", iso_instant(st.int64(9)));
+    const auto a = access.find(id);
+    out.append(",\"access\":[").append(a == access.end() ? "" : a->second).append("]");
+    const auto k = keys.find(id);
+    out.append(",\"keys\":[").append(k == keys.end() ? "" : k->second).append("]}");
+  }
+  out += ']';
+  return Done{};
 }
 
 Result<std::string> MandateStore::create(const std::string& user, const SealedMandate& content,
@@ -320,8 +328,8 @@ Result<Done> MandateStore::set_access(const std::string& user, const std::string
 Result<Done> MandateStore::rekey(const std::string& user, const std::string& id,
                                  const std::optional<std::string>& revoke,
                                  std::int64_t base_version, std::int64_t key_version,
-                                 const std::vector<KeyGrant>& grants,
-                                 const SealedMandate& content, std::int64_t now) {
+                                 const std::vector<KeyGrant>& grants, const SealedMandate& content,
+                                 std::int64_t now) {
   auto w = db_.writer();
   sql::Transaction tx(*w);
   auto a = managed(*w, user, id);

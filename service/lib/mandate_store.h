@@ -32,8 +32,10 @@ class MandateStore {
   // with membership).
   static Result<std::unique_ptr<MandateStore>> open(sql::Database& db);
 
-  // The mandates of the caller's organisation that the caller has access to.
-  Result<nlohmann::json> list(const std::string& user);
+  // Appends the JSON array of the mandates of the caller's organisation that the caller has
+  // access to. Written as text: the list of a large firm runs to megabytes, and every value in
+  // it is an id, a role, a number or base64 checked on the way in, so nothing needs escaping.
+  Result<Done> write_list(const std::string& user, std::string& out);
   // The caller always becomes a manager; `grants` (key version 1) must cover everybody in
   // `access`.
   Result<std::string> create(const std::string& user, const SealedMandate& content,
@@ -42,9 +44,8 @@ class MandateStore {
   Result<Done> update(const std::string& user, const std::string& id, std::int64_t base_version,
                       std::int64_t key_version, const SealedMandate& content, std::int64_t now);
   // `grant` is needed for a person without access so far (the current key, wrapped for them).
-  Result<Done> set_access(const std::string& user, const std::string& id,
-                          const AccessEntry& entry, const std::optional<KeyGrant>& grant,
-                          std::int64_t now);
+  Result<Done> set_access(const std::string& user, const std::string& id, const AccessEntry& entry,
+                          const std::optional<KeyGrant>& grant, std::int64_t now);
   // A new key `key_version` (current + 1) for everybody with access but `revoke`, and the
   // content sealed under it.
   Result<Done> rekey(const std::string& user, const std::string& id,

@@ -1,5 +1,8 @@
 #include "routes.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "crypto.h"
 #include "http_util.h"
 #include "messages.h"
@@ -17,8 +20,7 @@ std::optional<std::string> RouteContext::session_user(const httplib::Request& re
 }
 
 httplib::Server::Handler signed_in(const RouteContext& ctx, UserHandler handler) {
-  return [&ctx, handler = std::move(handler)](const httplib::Request& req,
-                                              httplib::Response& res) {
+  return [&ctx, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
     auto uid = ctx.session_user(req);
     if (!uid) return send_error(res, 401, error_unauthorised());
     handler(req, res, *uid);
@@ -26,8 +28,7 @@ httplib::Server::Handler signed_in(const RouteContext& ctx, UserHandler handler)
 }
 
 httplib::Server::Handler signed_in_with_body(const RouteContext& ctx, UserBodyHandler handler) {
-  return [&ctx, handler = std::move(handler)](const httplib::Request& req,
-                                              httplib::Response& res) {
+  return [&ctx, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
     auto uid = ctx.session_user(req);
     if (!uid) return send_error(res, 401, error_unauthorised());
     auto body = BodyObject::parse(req.body);
@@ -40,6 +41,16 @@ void send_failure(httplib::Response& res, const Failure& f) {
   nlohmann::json body = f.extra.is_object() ? f.extra : nlohmann::json::object();
   body["error"] = f.message;
   send_json(res, f.status, body);
+}
+
+void send_json_text(httplib::Response& res, int status, std::string text) {
+  res.status = status;
+  auto body = std::make_shared<std::string>(std::move(text));
+  res.set_content_provider(body->size(), "application/json; charset=utf-8",
+                           [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(body->data() + offset,
+                                               std::min(length, body->size() - offset));
+                           });
 }
 
 void answer_done(httplib::Response& res, const Result<Done>& done) {

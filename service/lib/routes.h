@@ -50,6 +50,9 @@ httplib::Server::Handler signed_in_with_body(const RouteContext& ctx, UserBodyHa
 
 void send_failure(httplib::Response& res, const Failure& f);
 
+// Answers a JSON text built by the caller, without copying it (long lists run to megabytes).
+void send_json_text(httplib::Response& res, int status, std::string text);
+
 // {} for an operation that only succeeds, the failure otherwise.
 void answer_done(httplib::Response& res, const Result<Done>& done);
 
