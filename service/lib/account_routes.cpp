@@ -38,7 +38,7 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
 
   auto start = [&ctx, &outbox, &store, &limits](bool registration) {
     return [&ctx, &outbox, &store, &limits, registration](const httplib::Request& req,
-                                                         httplib::Response& res) {
+                                                          httplib::Response& res) {
       auto body = BodyObject::parse(req.body);
       if (!body) return send_failure(res, body.failure());
       auto typed = body->text("email");
@@ -49,8 +49,7 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
       const std::int64_t now = ctx.now();
       // Counted before the key is checked: an unknown address and a wrong key meet the limit
       // alike.
-      if (auto limited = limits.address(email_key(*email), now))
-        return send_failure(res, *limited);
+      if (auto limited = limits.address(email_key(*email), now)) return send_failure(res, *limited);
       auto issued = registration ? store.start_registration(email_key(*email), *email, *key, now)
                                  : store.start_login(email_key(*email), *key, now);
       if (!issued) return send_failure(res, issued.failure());
@@ -62,7 +61,7 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
   server.Post("/auth/login", start(false));
 
   server.Post("/auth/verify", [&ctx, &store, &limits](const httplib::Request& req,
-                                                       httplib::Response& res) {
+                                                      httplib::Response& res) {
     auto body = BodyObject::parse(req.body);
     if (!body) return send_failure(res, body.failure());
     auto id = body->text("challengeId");
@@ -110,18 +109,17 @@ void register_account_routes(httplib::Server& server, const RouteContext& ctx, O
                send_json(res, 200, out);
              }));
 
-  server.Post("/me/delete",
-              signed_in_with_body(ctx, [&ctx, &store](const httplib::Request&,
-                                                      httplib::Response& res,
-                                                      const std::string& uid,
-                                                      const BodyObject& body) {
-                auto key = auth_key_field(body);
-                if (!key) return send_failure(res, key.failure());
-                auto done = store.delete_account(uid, *key);
-                if (!done) return send_failure(res, done.failure());
-                ctx.log("account " + uid + " deleted");
-                send_json(res, 200, json::object());
-              }));
+  server.Post(
+      "/me/delete",
+      signed_in_with_body(ctx, [&ctx, &store](const httplib::Request&, httplib::Response& res,
+                                              const std::string& uid, const BodyObject& body) {
+        auto key = auth_key_field(body);
+        if (!key) return send_failure(res, key.failure());
+        auto done = store.delete_account(uid, *key);
+        if (!done) return send_failure(res, done.failure());
+        ctx.log("account " + uid + " deleted");
+        send_json(res, 200, json::object());
+      }));
 }
 
 }  // namespace kestrel

@@ -80,9 +80,9 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
     if (!iterations) return send_failure(res, iterations.failure());
     auto done =
         store.put_chat_keys(*uid,
-                             ChatKeys{std::string(*pub), std::string(*wrapped),
-                                      std::string(*wrap_iv), std::string(*salt), *iterations},
-                             ctx.now());
+                            ChatKeys{std::string(*pub), std::string(*wrapped),
+                                     std::string(*wrap_iv), std::string(*salt), *iterations},
+                            ctx.now());
     if (!done) return send_failure(res, done.failure());
     send_json(res, 200, json::object());
   });
@@ -107,17 +107,18 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
     send_json(res, 200, json::object());
   });
 
-  server.Post("/chat/verify-password", [&ctx, &store](const httplib::Request& req, httplib::Response& res) {
-    auto uid = ctx.session_user(req);
-    if (!uid) return send_error(res, 401, error_unauthorised());
-    auto body = BodyObject::parse(req.body);
-    if (!body) return send_failure(res, body.failure());
-    auto key = auth_key_field(*body);
-    if (!key) return send_failure(res, key.failure());
-    auto ok = store.check_password(*uid, *key);
-    if (!ok) return send_failure(res, ok.failure());
-    send_json(res, 200, json::object());
-  });
+  server.Post("/chat/verify-password",
+              [&ctx, &store](const httplib::Request& req, httplib::Response& res) {
+                auto uid = ctx.session_user(req);
+                if (!uid) return send_error(res, 401, error_unauthorised());
+                auto body = BodyObject::parse(req.body);
+                if (!body) return send_failure(res, body.failure());
+                auto key = auth_key_field(*body);
+                if (!key) return send_failure(res, key.failure());
+                auto ok = store.check_password(*uid, *key);
+                if (!ok) return send_failure(res, ok.failure());
+                send_json(res, 200, json::object());
+              });
 
   server.Get("/chat/lookup", [&ctx, &store](const httplib::Request& req, httplib::Response& res) {
     auto uid = ctx.session_user(req);
@@ -139,34 +140,33 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
                send_json(res, 200, json{{"data", chat.conversations(uid)}});
              }));
 
-  server.Get("/chat/summary", signed_in(ctx, [&chat](const httplib::Request&,
-                                                      httplib::Response& res,
-                                                      const std::string& uid) {
+  server.Get("/chat/summary",
+             signed_in(ctx, [&chat](const httplib::Request&, httplib::Response& res,
+                                    const std::string& uid) {
                send_json(res, 200, json{{"unread", chat.unread_total(uid)}});
              }));
 
-  server.Post("/chat/conversations",
-              signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request&,
-                                                     httplib::Response& res,
-                                                     const std::string& uid,
-                                                     const BodyObject& body) {
-                const auto kind = body.text("kind");
-                if (!kind || (*kind != "team" && *kind != "direct"))
-                  return send_failure(res, bad_field("kind"));
-                auto name = sealed_name(body);
-                if (!name) return send_failure(res, name.failure());
-                auto grants = key_grants_field(body, "keys", 1);
-                if (!grants) return send_failure(res, grants.failure());
-                auto id = chat.create(uid, *kind, *name, *grants, ctx.now());
-                if (!id) return send_failure(res, id.failure());
-                send_json(res, 200, json{{"id", *id}});
-              }));
+  server.Post(
+      "/chat/conversations",
+      signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request&, httplib::Response& res,
+                                             const std::string& uid, const BodyObject& body) {
+        const auto kind = body.text("kind");
+        if (!kind || (*kind != "team" && *kind != "direct"))
+          return send_failure(res, bad_field("kind"));
+        auto name = sealed_name(body);
+        if (!name) return send_failure(res, name.failure());
+        auto grants = key_grants_field(body, "keys", 1);
+        if (!grants) return send_failure(res, grants.failure());
+        auto id = chat.create(uid, *kind, *name, *grants, ctx.now());
+        if (!id) return send_failure(res, id.failure());
+        send_json(res, 200, json{{"id", *id}});
+      }));
 
   const std::string conversation = R"(/chat/conversations/([^/]+))";
 
-  server.Delete(conversation, signed_in(ctx, [&chat](const httplib::Request& req,
-                                                      httplib::Response& res,
-                                                      const std::string& uid) {
+  server.Delete(conversation,
+                signed_in(ctx, [&chat](const httplib::Request& req, httplib::Response& res,
+                                       const std::string& uid) {
                   auto id = conversation_id(req);
                   if (!id) return send_failure(res, id.failure());
                   answer_done(res, chat.remove(*id, uid));
@@ -186,30 +186,27 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
                send_json(res, 200, json{{"data", std::move(*list)}});
              }));
 
-  server.Post(conversation + "/messages",
-              signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request& req,
-                                                     httplib::Response& res,
-                                                     const std::string& uid,
-                                                     const BodyObject& body) {
-                auto id = conversation_id(req);
-                if (!id) return send_failure(res, id.failure());
-                auto version = integer_field(body, "keyVersion", 1, INT64_MAX);
-                if (!version) return send_failure(res, version.failure());
-                auto ct = base64_field(body, "ciphertext", 16, kMaxMessageBytes);
-                if (!ct) return send_failure(res, ct.failure());
-                auto iv = base64_field(body, "iv", 12, 12);
-                if (!iv) return send_failure(res, iv.failure());
-                auto sent = chat.send(*id, uid, NewMessage{*version, std::string(*ct),
-                                                           std::string(*iv)},
-                                      ctx.now());
-                if (!sent) return send_failure(res, sent.failure());
-                send_json(res, 200, json{{"id", *sent}});
-              }));
+  server.Post(
+      conversation + "/messages",
+      signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request& req, httplib::Response& res,
+                                             const std::string& uid, const BodyObject& body) {
+        auto id = conversation_id(req);
+        if (!id) return send_failure(res, id.failure());
+        auto version = integer_field(body, "keyVersion", 1, INT64_MAX);
+        if (!version) return send_failure(res, version.failure());
+        auto ct = base64_field(body, "ciphertext", 16, kMaxMessageBytes);
+        if (!ct) return send_failure(res, ct.failure());
+        auto iv = base64_field(body, "iv", 12, 12);
+        if (!iv) return send_failure(res, iv.failure());
+        auto sent = chat.send(*id, uid, NewMessage{*version, std::string(*ct), std::string(*iv)},
+                              ctx.now());
+        if (!sent) return send_failure(res, sent.failure());
+        send_json(res, 200, json{{"id", *sent}});
+      }));
 
   server.Post(conversation + "/read",
-              signed_in_with_body(ctx, [&chat](const httplib::Request& req,
-                                               httplib::Response& res, const std::string& uid,
-                                               const BodyObject& body) {
+              signed_in_with_body(ctx, [&chat](const httplib::Request& req, httplib::Response& res,
+                                               const std::string& uid, const BodyObject& body) {
                 auto id = conversation_id(req);
                 if (!id) return send_failure(res, id.failure());
                 auto last = integer_field(body, "lastId", 0, INT64_MAX);
@@ -226,9 +223,8 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
               }));
 
   server.Put(conversation + "/name",
-             signed_in_with_body(ctx, [&chat](const httplib::Request& req,
-                                              httplib::Response& res, const std::string& uid,
-                                              const BodyObject& body) {
+             signed_in_with_body(ctx, [&chat](const httplib::Request& req, httplib::Response& res,
+                                              const std::string& uid, const BodyObject& body) {
                auto id = conversation_id(req);
                if (!id) return send_failure(res, id.failure());
                auto name = sealed_name(body);
@@ -236,28 +232,27 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
                answer_done(res, chat.rename(*id, uid, *name));
              }));
 
-  server.Post(conversation + "/members",
-              signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request& req,
-                                                     httplib::Response& res,
-                                                     const std::string& uid,
-                                                     const BodyObject& body) {
-                auto id = conversation_id(req);
-                if (!id) return send_failure(res, id.failure());
-                const auto person = body.text("userId");
-                if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
-                auto grants = versioned_grants_field(body, "keys", *person);
-                if (!grants) return send_failure(res, grants.failure());
-                answer_done(res, chat.add_member(*id, uid, *person, *grants, ctx.now()));
-              }));
+  server.Post(
+      conversation + "/members",
+      signed_in_with_body(ctx, [&ctx, &chat](const httplib::Request& req, httplib::Response& res,
+                                             const std::string& uid, const BodyObject& body) {
+        auto id = conversation_id(req);
+        if (!id) return send_failure(res, id.failure());
+        const auto person = body.text("userId");
+        if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
+        auto grants = versioned_grants_field(body, "keys", *person);
+        if (!grants) return send_failure(res, grants.failure());
+        answer_done(res, chat.add_member(*id, uid, *person, *grants, ctx.now()));
+      }));
 
   server.Post(conversation + "/remove",
-              signed_in_with_body(ctx, [&chat](const httplib::Request& req,
-                                               httplib::Response& res, const std::string& uid,
-                                               const BodyObject& body) {
+              signed_in_with_body(ctx, [&chat](const httplib::Request& req, httplib::Response& res,
+                                               const std::string& uid, const BodyObject& body) {
                 auto id = conversation_id(req);
                 if (!id) return send_failure(res, id.failure());
                 const auto person = body.text("userId");
-                if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
+                if (!person || !plausible_id(*person))
+                  return send_failure(res, bad_field("userId"));
                 auto version = integer_field(body, "version", 1, INT64_MAX);
                 if (!version) return send_failure(res, version.failure());
                 auto grants = key_grants_field(body, "keys", *version);
@@ -266,9 +261,8 @@ void register_chat_routes(httplib::Server& server, const RouteContext& ctx, Chat
               }));
 
   server.Post(conversation + "/rotate",
-              signed_in_with_body(ctx, [&chat](const httplib::Request& req,
-                                               httplib::Response& res, const std::string& uid,
-                                               const BodyObject& body) {
+              signed_in_with_body(ctx, [&chat](const httplib::Request& req, httplib::Response& res,
+                                               const std::string& uid, const BodyObject& body) {
                 auto id = conversation_id(req);
                 if (!id) return send_failure(res, id.failure());
                 auto version = integer_field(body, "version", 1, INT64_MAX);

@@ -82,8 +82,7 @@ inline constexpr const char* kPersonInOrganisation =
     "Diese Person gehört bereits zu einer Organisation.";
 inline constexpr const char* kAdminsOnly = "Das dürfen nur Besitzer und Administratoren.";
 inline constexpr const char* kOrgOwnerOnly = "Das darf nur der Besitzer der Organisation.";
-inline constexpr const char* kOwnerStays =
-    "Der Besitzer kann die Organisation nicht verlassen.";
+inline constexpr const char* kOwnerStays = "Der Besitzer kann die Organisation nicht verlassen.";
 inline constexpr const char* kOwnerUntouchable =
     "Der Besitzer lässt sich weder entfernen noch in seiner Rolle ändern.";
 inline constexpr const char* kUnknownNote = "Diese Notiz gibt es nicht.";

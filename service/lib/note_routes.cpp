@@ -39,28 +39,26 @@ void register_note_routes(httplib::Server& server, const RouteContext& ctx, Note
                send_json(res, 200, json{{"data", std::move(*list)}});
              }));
 
-  server.Post("/notes", signed_in_with_body(ctx, [&ctx, &notes](const httplib::Request&,
-                                                                httplib::Response& res,
-                                                                const std::string& uid,
-                                                                const BodyObject& body) {
-                auto note = sealed_note(body);
-                if (!note) return send_failure(res, note.failure());
-                auto id = notes.create(uid, *note, ctx.now());
-                if (!id) return send_failure(res, id.failure());
-                send_json(res, 200, json{{"id", *id}});
-              }));
+  server.Post("/notes", signed_in_with_body(
+                            ctx, [&ctx, &notes](const httplib::Request&, httplib::Response& res,
+                                                const std::string& uid, const BodyObject& body) {
+                              auto note = sealed_note(body);
+                              if (!note) return send_failure(res, note.failure());
+                              auto id = notes.create(uid, *note, ctx.now());
+                              if (!id) return send_failure(res, id.failure());
+                              send_json(res, 200, json{{"id", *id}});
+                            }));
 
-  server.Put(R"(/notes/([^/]+))",
-             signed_in_with_body(ctx, [&ctx, &notes](const httplib::Request& req,
-                                                     httplib::Response& res,
-                                                     const std::string& uid,
-                                                     const BodyObject& body) {
-               auto id = note_id(req);
-               if (!id) return send_failure(res, id.failure());
-               auto note = sealed_note(body);
-               if (!note) return send_failure(res, note.failure());
-               answer_done(res, notes.update(uid, *id, *note, ctx.now()));
-             }));
+  server.Put(
+      R"(/notes/([^/]+))",
+      signed_in_with_body(ctx, [&ctx, &notes](const httplib::Request& req, httplib::Response& res,
+                                              const std::string& uid, const BodyObject& body) {
+        auto id = note_id(req);
+        if (!id) return send_failure(res, id.failure());
+        auto note = sealed_note(body);
+        if (!note) return send_failure(res, note.failure());
+        answer_done(res, notes.update(uid, *id, *note, ctx.now()));
+      }));
 
   server.Delete(R"(/notes/([^/]+))",
                 signed_in(ctx, [&notes](const httplib::Request& req, httplib::Response& res,

@@ -43,10 +43,9 @@ void register_org_routes(httplib::Server& server, const RouteContext& ctx, OrgSt
                send_json(res, 200, json{{"org", org.get(uid)}});
              }));
 
-  server.Post("/org", signed_in_with_body(ctx, [&ctx, &org](const httplib::Request&,
-                                                            httplib::Response& res,
-                                                            const std::string& uid,
-                                                            const BodyObject& body) {
+  server.Post("/org", signed_in_with_body(ctx, [&ctx, &org](
+                                                   const httplib::Request&, httplib::Response& res,
+                                                   const std::string& uid, const BodyObject& body) {
                 auto name = org_name(body);
                 if (!name) return send_failure(res, name.failure());
                 auto key = body.structured("key");
@@ -59,32 +58,30 @@ void register_org_routes(httplib::Server& server, const RouteContext& ctx, OrgSt
                 answer_done(res, org.create(uid, *name, *grant, ctx.now()));
               }));
 
-  server.Put("/org/name", signed_in_with_body(ctx, [&org](const httplib::Request&,
-                                                          httplib::Response& res,
-                                                          const std::string& uid,
-                                                          const BodyObject& body) {
+  server.Put("/org/name",
+             signed_in_with_body(ctx, [&org](const httplib::Request&, httplib::Response& res,
+                                             const std::string& uid, const BodyObject& body) {
                auto name = org_name(body);
                if (!name) return send_failure(res, name.failure());
                answer_done(res, org.rename(uid, *name));
              }));
 
-  server.Post("/org/leave", signed_in(ctx, [&org](const httplib::Request&, httplib::Response& res,
-                                                  const std::string& uid) {
-                answer_done(res, org.leave(uid));
-              }));
+  server.Post("/org/leave",
+              signed_in(ctx, [&org](const httplib::Request&, httplib::Response& res,
+                                    const std::string& uid) { answer_done(res, org.leave(uid)); }));
 
-  server.Post("/org/members", signed_in_with_body(ctx, [&ctx, &org](const httplib::Request&,
-                                                                    httplib::Response& res,
-                                                                    const std::string& uid,
-                                                                    const BodyObject& body) {
-                const auto person = body.text("userId");
-                if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
-                auto role = member_role(body);
-                if (!role) return send_failure(res, role.failure());
-                auto grants = versioned_grants_field(body, "keys", *person);
-                if (!grants) return send_failure(res, grants.failure());
-                answer_done(res, org.invite(uid, *person, *role, *grants, ctx.now()));
-              }));
+  server.Post(
+      "/org/members",
+      signed_in_with_body(ctx, [&ctx, &org](const httplib::Request&, httplib::Response& res,
+                                            const std::string& uid, const BodyObject& body) {
+        const auto person = body.text("userId");
+        if (!person || !plausible_id(*person)) return send_failure(res, bad_field("userId"));
+        auto role = member_role(body);
+        if (!role) return send_failure(res, role.failure());
+        auto grants = versioned_grants_field(body, "keys", *person);
+        if (!grants) return send_failure(res, grants.failure());
+        answer_done(res, org.invite(uid, *person, *role, *grants, ctx.now()));
+      }));
 
   server.Post(R"(/org/members/([^/]+)/role)",
               signed_in_with_body(ctx, [&org](const httplib::Request& req, httplib::Response& res,
@@ -108,10 +105,9 @@ void register_org_routes(httplib::Server& server, const RouteContext& ctx, OrgSt
                 answer_done(res, org.remove_member(uid, *person, *version, *grants));
               }));
 
-  server.Post("/org/rotate", signed_in_with_body(ctx, [&org](const httplib::Request&,
-                                                             httplib::Response& res,
-                                                             const std::string& uid,
-                                                             const BodyObject& body) {
+  server.Post("/org/rotate",
+              signed_in_with_body(ctx, [&org](const httplib::Request&, httplib::Response& res,
+                                              const std::string& uid, const BodyObject& body) {
                 auto version = integer_field(body, "version", 1, INT64_MAX);
                 if (!version) return send_failure(res, version.failure());
                 auto grants = key_grants_field(body, "keys", *version);

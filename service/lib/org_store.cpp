@@ -155,7 +155,10 @@ Result<Done> OrgStore::rename(const std::string& user, const std::string& name) 
   sql::Transaction tx(*w);
   auto m = managing(*w, user);
   if (!m) return m.failure();
-  w->prepare("UPDATE organisations SET name = ? WHERE id = ?").bind(1, name).bind(2, m->org_id).run();
+  w->prepare("UPDATE organisations SET name = ? WHERE id = ?")
+      .bind(1, name)
+      .bind(2, m->org_id)
+      .run();
   tx.commit();
   return Done{};
 }

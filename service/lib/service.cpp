@@ -9,8 +9,8 @@
 #include "connection_loop.h"
 #include "http_util.h"
 #include "mandate_routes.h"
-#include "note_routes.h"
 #include "messages.h"
+#include "note_routes.h"
 #include "org_routes.h"
 #include "text.h"
 #include "vault_routes.h"
@@ -115,8 +115,8 @@ void Service::shared_handlers(httplib::Server& server) {
                     1000.0;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f ms", ms);
-    ctx_.log(log_text(req.method) + " " + log_text(req.path) + " " + std::to_string(res.status) + " " +
-         took);
+    ctx_.log(log_text(req.method) + " " + log_text(req.path) + " " + std::to_string(res.status) +
+             " " + took);
   });
 }
 

@@ -10,10 +10,10 @@
 
 #include "account_store.h"
 #include "chat_store.h"
+#include "clock.h"
 #include "mandate_store.h"
 #include "note_store.h"
 #include "org_store.h"
-#include "clock.h"
 #include "outbox.h"
 #include "rate_limits.h"
 #include "request_limits.h"

@@ -89,7 +89,7 @@ void register_vault_routes(httplib::Server& server, const RouteContext& ctx) {
   });
 
   server.Put("/vault", [&ctx, &store](const httplib::Request& req, httplib::Response& res,
-                              const httplib::ContentReader& read) {
+                                      const httplib::ContentReader& read) {
     auto uid = ctx.session_user(req);
     if (!uid) {
       // The body is still read (and dropped), so the connection stays in step for the next

@@ -20,12 +20,14 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
   const Account b = chat_account(server, "ben@example.ch");
 
   const json own = key_grant(a.id);
-  ASSERT_EQ(server.call("POST", "/org",
-                        json{{"name", "Muster AG"},
-                             {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
-                        a.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      server
+          .call("POST", "/org",
+                json{{"name", "Muster AG"},
+                     {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
+                a.token)
+          .status,
+      200);
   const Reply conv = server.call("POST", "/chat/conversations",
                                  json{{"kind", "team"},
                                       {"nameCt", base64_of_random(40)},
@@ -57,7 +59,8 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
       base[field] = value;
     return base;
   };
-  const json message{{"keyVersion", 1}, {"ciphertext", base64_of_random(40)}, {"iv", base64_of_random(12)}};
+  const json message{
+      {"keyVersion", 1}, {"ciphertext", base64_of_random(40)}, {"iv", base64_of_random(12)}};
   const json name{{"nameCt", base64_of_random(40)}, {"nameIv", base64_of_random(12)}};
   json conversation = name;
   conversation["kind"] = "team";
@@ -68,7 +71,8 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
                        {"keys", json::array({json{{"version", 1},
                                                   {"wrappedKey", base64_of_random(48)},
                                                   {"wrapIv", base64_of_random(12)}}})}};
-  const json sealed_note{{"keyVersion", 1}, {"ct", base64_of_random(40)}, {"iv", base64_of_random(12)}};
+  const json sealed_note{
+      {"keyVersion", 1}, {"ct", base64_of_random(40)}, {"iv", base64_of_random(12)}};
   json update = mandate_body;
   update["baseVersion"] = 1;
   update["keyVersion"] = 1;
@@ -102,7 +106,8 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
       {"POST", "/chat/conversations", with(conversation, "keys", dup)},
       {"POST", "/chat/conversations", with(conversation, "keys", too_many)},
       {"POST", "/chat/conversations",
-       with(conversation, "keys", json::array({with(key_grant(a.id), "wrappedKey", base64_of_random(32))}))},
+       with(conversation, "keys",
+            json::array({with(key_grant(a.id), "wrappedKey", base64_of_random(32))}))},
       {"POST", "/chat/conversations", with(conversation, "keys", json::array({key_grant(b.id)}))},
       {"POST", "/chat/conversations",
        with(with(conversation, "kind", "direct"), "keys", json::array({key_grant(a.id)}))},
@@ -110,8 +115,10 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
       {"POST", c + "/members", with(versioned, "userId", "ben")},
       {"POST", c + "/members", with(versioned, "keys", json::array())},
       {"POST", c + "/members",
-       with(versioned, "keys", json::array({json{{"version", 0}, {"wrappedKey", base64_of_random(48)},
-                                                  {"wrapIv", base64_of_random(12)}}}))},
+       with(versioned, "keys",
+            json::array({json{{"version", 0},
+                              {"wrappedKey", base64_of_random(48)},
+                              {"wrapIv", base64_of_random(12)}}}))},
       {"POST", c + "/remove", with(with(rotation, "userId", b.id), "version", "2")},
       {"POST", c + "/remove", with(rotation, "userId", nullptr)},
       {"POST", c + "/rotate", with(rotation, "version", 0)},
@@ -128,10 +135,12 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
       {"POST", "/notes", with(sealed_note, "iv", nullptr)},
       {"POST", "/notes", with(sealed_note, "keyVersion", 0)},
       {"PUT", n, with(sealed_note, "ct", 12)},
-      {"POST", "/mandates", with(create, "access", json::array({json{{"userId", a.id}, {"role", "owner"}}}))},
       {"POST", "/mandates",
-       with(create, "access", json::array({json{{"userId", b.id}, {"role", "viewer"}},
-                                           json{{"userId", b.id}, {"role", "editor"}}}))},
+       with(create, "access", json::array({json{{"userId", a.id}, {"role", "owner"}}}))},
+      {"POST", "/mandates",
+       with(create, "access",
+            json::array({json{{"userId", b.id}, {"role", "viewer"}},
+                         json{{"userId", b.id}, {"role", "editor"}}}))},
       {"POST", "/mandates", with(create, "dataCt", nullptr)},
       {"POST", "/mandates", with(create, "nameCt", base64_of_random(1025))},
       {"PUT", m, with(update, "baseVersion", nullptr)},
@@ -152,11 +161,11 @@ TEST(BadInputTest, EveryCollaborationEndpointRefusesMalformedInput) {
   };
   const json before = snapshot();
   for (const Case& k : cases) {
-    const Reply r = k.body.is_null() && !k.raw.empty()
-                        ? server.call_raw(k.method, k.path, k.raw, "application/json", a.token)
-                        : server.call(k.method, k.path,
-                                      k.body.is_null() ? std::nullopt : std::optional<json>(k.body),
-                                      a.token);
+    const Reply r =
+        k.body.is_null() && !k.raw.empty()
+            ? server.call_raw(k.method, k.path, k.raw, "application/json", a.token)
+            : server.call(k.method, k.path,
+                          k.body.is_null() ? std::nullopt : std::optional<json>(k.body), a.token);
     EXPECT_EQ(r.status, 400) << k.method << " " << k.path << " " << k.body.dump().substr(0, 80);
     EXPECT_FALSE(r.body.value("error", "").empty()) << k.path << " " << r.raw.substr(0, 80);
   }

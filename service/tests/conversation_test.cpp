@@ -87,12 +87,11 @@ TEST_F(ConversationTest, MembersSeeTheRecordAndOnlyTheirOwnKeys) {
   EXPECT_EQ(seen["lastMessageAt"], "");
   EXPECT_EQ(seen["createdAt"], "2026-03-02T09:00:00.000Z");
   ASSERT_EQ(seen["members"].size(), 2u);
-  EXPECT_EQ(seen["members"][0],
-            (json{{"id", anna.id},
-                  {"email", anna.email},
-                  {"displayName", ""},
-                  {"role", "owner"},
-                  {"publicKey", anna.public_key}}));
+  EXPECT_EQ(seen["members"][0], (json{{"id", anna.id},
+                                      {"email", anna.email},
+                                      {"displayName", ""},
+                                      {"role", "owner"},
+                                      {"publicKey", anna.public_key}}));
   EXPECT_EQ(seen["members"][1]["role"], "member");
   EXPECT_EQ(seen["keys"], (json::array({json{{"version", 1},
                                              {"wrappedKey", keys[1]["wrappedKey"]},
@@ -178,19 +177,21 @@ TEST_F(ConversationTest, ARemovedMemberGetsNoNewKeyAndLosesTheConversation) {
   json removal = new_key(2, {&anna, &beat});
   removal["userId"] = cora.id;
   EXPECT_EQ(server.call("POST", base + "/remove", removal, beat.token).status, 403);
-  EXPECT_EQ(server.call("POST", base + "/rotate", new_key(2, {&anna, &beat, &cora}), beat.token)
-                .status,
-            403);
-  EXPECT_EQ(server.call("PUT", base + "/name",
-                        json{{"nameCt", base64_of_random(40)}, {"nameIv", base64_of_random(12)}},
-                        beat.token)
+  EXPECT_EQ(
+      server.call("POST", base + "/rotate", new_key(2, {&anna, &beat, &cora}), beat.token).status,
+      403);
+  EXPECT_EQ(server
+                .call("PUT", base + "/name",
+                      json{{"nameCt", base64_of_random(40)}, {"nameIv", base64_of_random(12)}},
+                      beat.token)
                 .status,
             403);
   EXPECT_EQ(server.call("DELETE", base, std::nullopt, beat.token).status, 403);
 
   // Versions other than the next one, and lists that miss or add a person, change nothing.
-  for (const json& bad : std::vector<json>{new_key(3, {&anna, &beat}), new_key(1, {&anna, &beat}),
-                                           new_key(2, {&anna}), new_key(2, {&anna, &beat, &cora})}) {
+  for (const json& bad :
+       std::vector<json>{new_key(3, {&anna, &beat}), new_key(1, {&anna, &beat}),
+                         new_key(2, {&anna}), new_key(2, {&anna, &beat, &cora})}) {
     json body = bad;
     body["userId"] = cora.id;
     const Reply r = server.call("POST", base + "/remove", body, anna.token);
@@ -243,9 +244,11 @@ TEST_F(ConversationTest, LeavingFlagsANewKeyAndOwnershipPassesOn) {
 
   // Members are added with every version they are to read, up to the current one.
   json add{{"userId", cora.id},
-           {"keys", json::array({json{{"version", 1}, {"wrappedKey", base64_of_random(48)},
+           {"keys", json::array({json{{"version", 1},
+                                      {"wrappedKey", base64_of_random(48)},
                                       {"wrapIv", base64_of_random(12)}},
-                                 json{{"version", 2}, {"wrappedKey", base64_of_random(48)},
+                                 json{{"version", 2},
+                                      {"wrappedKey", base64_of_random(48)},
                                       {"wrapIv", base64_of_random(12)}}})}};
   EXPECT_EQ(server.call("POST", base + "/members", add, beat.token).status, 409);
   add["keys"].push_back(
@@ -269,12 +272,11 @@ TEST_F(ConversationTest, RacingRotationsMakeOneKeyPerVersion) {
   // Anna on two devices replaces the key at the same moment, again and again.
   for (int version = 2; version < 12; ++version) {
     std::vector<int> statuses(2);
-    std::vector<json> bodies = {new_key(version, {&anna, &beat}),
-                                new_key(version, {&anna, &beat})};
-    std::thread one([&] { statuses[0] = server.call("POST", base + "/rotate", bodies[0],
-                                                    anna.token).status; });
-    std::thread two([&] { statuses[1] = server.call("POST", base + "/rotate", bodies[1],
-                                                    anna.token).status; });
+    std::vector<json> bodies = {new_key(version, {&anna, &beat}), new_key(version, {&anna, &beat})};
+    std::thread one(
+        [&] { statuses[0] = server.call("POST", base + "/rotate", bodies[0], anna.token).status; });
+    std::thread two(
+        [&] { statuses[1] = server.call("POST", base + "/rotate", bodies[1], anna.token).status; });
     one.join();
     two.join();
     std::sort(statuses.begin(), statuses.end());

@@ -111,13 +111,14 @@ TEST(CrashTest, KilledServiceLeavesNoHalfWrittenCollaboration) {
   const Account a = chat_account(server, "vera@example.ch");
   const Account b = chat_account(server, "walt@example.ch");
   const json own = key_grant(a.id);
-  ASSERT_EQ(server.call("POST", "/org",
-                        json{{"name", "Muster AG"},
-                             {"key", json{{"wrappedKey", own["wrappedKey"]},
-                                          {"wrapIv", own["wrapIv"]}}}},
-                        a.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      server
+          .call("POST", "/org",
+                json{{"name", "Muster AG"},
+                     {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
+                a.token)
+          .status,
+      200);
   const Reply conv = server.call("POST", "/chat/conversations",
                                  json{{"kind", "team"},
                                       {"nameCt", base64_of_random(40)},
@@ -126,15 +127,15 @@ TEST(CrashTest, KilledServiceLeavesNoHalfWrittenCollaboration) {
                                  a.token);
   ASSERT_EQ(conv.status, 200);
   const std::string c = "/chat/conversations/" + conv.body["id"].get<std::string>();
-  const Reply made = server.call(
-      "POST", "/mandates",
-      json{{"nameCt", base64_of_random(40)},
-           {"nameIv", base64_of_random(12)},
-           {"dataCt", base64_of_random(2000)},
-           {"dataIv", base64_of_random(12)},
-           {"keys", json::array({key_grant(a.id)})},
-           {"access", json::array({json{{"userId", a.id}, {"role", "manager"}}})}},
-      a.token);
+  const Reply made =
+      server.call("POST", "/mandates",
+                  json{{"nameCt", base64_of_random(40)},
+                       {"nameIv", base64_of_random(12)},
+                       {"dataCt", base64_of_random(2000)},
+                       {"dataIv", base64_of_random(12)},
+                       {"keys", json::array({key_grant(a.id)})},
+                       {"access", json::array({json{{"userId", a.id}, {"role", "manager"}}})}},
+                  a.token);
   ASSERT_EQ(made.status, 200);
   const std::string m = "/mandates/" + made.body["id"].get<std::string>();
 
@@ -168,12 +169,9 @@ TEST(CrashTest, KilledServiceLeavesNoHalfWrittenCollaboration) {
         if (r.status != 200) return;
         std::lock_guard g(lock);
         acked_key = ++key_version;
-        const json data{{"baseVersion", mandate_version},
-                        {"keyVersion", 1},
-                        {"nameCt", base64_of_random(40)},
-                        {"nameIv", base64_of_random(12)},
-                        {"dataCt", base64_of_random(2000)},
-                        {"dataIv", base64_of_random(12)}};
+        const json data{{"baseVersion", mandate_version},   {"keyVersion", 1},
+                        {"nameCt", base64_of_random(40)},   {"nameIv", base64_of_random(12)},
+                        {"dataCt", base64_of_random(2000)}, {"dataIv", base64_of_random(12)}};
         const Reply u = server.call("PUT", m, data, a.token);
         if (u.status != 200) return;
         acked_mandate = ++mandate_version;
@@ -190,8 +188,8 @@ TEST(CrashTest, KilledServiceLeavesNoHalfWrittenCollaboration) {
     std::lock_guard g(lock);
     std::int64_t after = 0, expected = 1;
     for (;;) {
-      const Reply page = server.call(
-          "GET", c + "/messages?after=" + std::to_string(after), std::nullopt, a.token);
+      const Reply page =
+          server.call("GET", c + "/messages?after=" + std::to_string(after), std::nullopt, a.token);
       ASSERT_EQ(page.status, 200) << "after kill " << kill;
       if (page.body["data"].empty()) break;
       for (const json& msg : page.body["data"]) {

@@ -297,9 +297,8 @@ Account chat_account(Server& server, const std::string& email) {
 }
 
 json key_grant(const std::string& user_id) {
-  return json{{"userId", user_id},
-              {"wrappedKey", base64_of_random(48)},
-              {"wrapIv", base64_of_random(12)}};
+  return json{
+      {"userId", user_id}, {"wrappedKey", base64_of_random(48)}, {"wrapIv", base64_of_random(12)}};
 }
 
 json vault_body(std::int64_t base_version, std::size_t bytes) {

@@ -26,22 +26,23 @@ class MandateTest : public ::testing::Test {
 
   void SetUp() override {
     const json own = key_grant(mara.id);
-    ASSERT_EQ(server.call("POST", "/org",
-                          json{{"name", "Muster AG"},
-                               {"key", json{{"wrappedKey", own["wrappedKey"]},
-                                            {"wrapIv", own["wrapIv"]}}}},
-                          mara.token)
-                  .status,
-              200);
+    ASSERT_EQ(
+        server
+            .call("POST", "/org",
+                  json{{"name", "Muster AG"},
+                       {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
+                  mara.token)
+            .status,
+        200);
     for (const Account* a : {&ivo, &lea}) {
-      const Reply r = server.call(
-          "POST", "/org/members",
-          json{{"userId", a->id},
-               {"role", "member"},
-               {"keys", json::array({json{{"version", 1},
-                                          {"wrappedKey", base64_of_random(48)},
-                                          {"wrapIv", base64_of_random(12)}}})}},
-          mara.token);
+      const Reply r =
+          server.call("POST", "/org/members",
+                      json{{"userId", a->id},
+                           {"role", "member"},
+                           {"keys", json::array({json{{"version", 1},
+                                                      {"wrappedKey", base64_of_random(48)},
+                                                      {"wrapIv", base64_of_random(12)}}})}},
+                      mara.token);
       ASSERT_EQ(r.status, 200) << r.raw;
     }
   }
@@ -55,9 +56,8 @@ class MandateTest : public ::testing::Test {
       access.push_back(json{{"userId", a->id}, {"role", role}});
       keys.push_back(key_grant(a->id));
     }
-    const Reply r =
-        server.call("POST", "/mandates", sealed(json{{"keys", keys}, {"access", access}}),
-                    creator.token);
+    const Reply r = server.call("POST", "/mandates",
+                                sealed(json{{"keys", keys}, {"access", access}}), creator.token);
     EXPECT_EQ(r.status, 200) << r.raw;
     return r.body.value("id", "");
   }
@@ -76,9 +76,8 @@ class MandateTest : public ::testing::Test {
                        sealed(json{{"baseVersion", base}, {"keyVersion", key_version}}), a.token);
   }
 
-  Reply rekey(const Account& a, const std::string& id, std::int64_t base,
-              std::int64_t key_version, const std::vector<const Account*>& people,
-              const std::string& revoke = "") {
+  Reply rekey(const Account& a, const std::string& id, std::int64_t base, std::int64_t key_version,
+              const std::vector<const Account*>& people, const std::string& revoke = "") {
     json keys = json::array();
     for (const Account* p : people) keys.push_back(key_grant(p->id));
     json body = sealed(json{{"baseVersion", base}, {"keyVersion", key_version}, {"keys", keys}});
@@ -89,11 +88,11 @@ class MandateTest : public ::testing::Test {
 
 TEST_F(MandateTest, RecordsGoOnlyToPeopleWithAccess) {
   // The creator manages it even when the list says otherwise.
-  json access = json::array({json{{"userId", ivo.id}, {"role", "viewer"}},
-                             json{{"userId", lea.id}, {"role", "viewer"}}});
+  json access = json::array(
+      {json{{"userId", ivo.id}, {"role", "viewer"}}, json{{"userId", lea.id}, {"role", "viewer"}}});
   json keys = json::array({key_grant(ivo.id), key_grant(lea.id)});
-  const Reply r = server.call("POST", "/mandates", sealed(json{{"keys", keys}, {"access", access}}),
-                              lea.token);
+  const Reply r =
+      server.call("POST", "/mandates", sealed(json{{"keys", keys}, {"access", access}}), lea.token);
   ASSERT_EQ(r.status, 200) << r.raw;
   const std::string id = r.body["id"];
 
@@ -105,13 +104,12 @@ TEST_F(MandateTest, RecordsGoOnlyToPeopleWithAccess) {
   EXPECT_EQ(seen["needsRotation"], false);
   EXPECT_EQ(seen["updatedAt"], "2026-03-02T09:00:00.000Z");
   EXPECT_EQ(seen["access"], (json::array({json{{"userId", ivo.id}, {"role", "viewer"}},
-                                           json{{"userId", lea.id}, {"role", "manager"}}})));
+                                          json{{"userId", lea.id}, {"role", "manager"}}})));
   ASSERT_EQ(seen["keys"].size(), 1u);
-  EXPECT_EQ(seen["keys"][0],
-            (json{{"version", 1},
-                  {"wrappedKey", keys[0]["wrappedKey"]},
-                  {"wrapIv", keys[0]["wrapIv"]},
-                  {"wrappedByPublicKey", lea.public_key}}));
+  EXPECT_EQ(seen["keys"][0], (json{{"version", 1},
+                                   {"wrappedKey", keys[0]["wrappedKey"]},
+                                   {"wrapIv", keys[0]["wrapIv"]},
+                                   {"wrappedByPublicKey", lea.public_key}}));
   EXPECT_EQ(mandate(lea, id)["role"], "manager");
 
   // The owner of the organisation without access does not see it; outsiders have no list.
@@ -153,24 +151,28 @@ TEST_F(MandateTest, StaleUpdatesAreRefusedAndRightsAreKept) {
 
   // Viewers read; editors edit; only managers grant, re-key and delete.
   EXPECT_EQ(update(lea, id, 2, 1).status, 403);
-  EXPECT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", lea.id}, {"role", "editor"}}, ivo.token)
+  EXPECT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", lea.id}, {"role", "editor"}}, ivo.token)
                 .status,
             403);
   EXPECT_EQ(rekey(ivo, id, 2, 2, {&mara, &ivo, &lea}).status, 403);
   EXPECT_EQ(server.call("DELETE", "/mandates/" + id, std::nullopt, ivo.token).status, 403);
 
   // The one manager cannot hand that right away; with a second manager, they can.
-  EXPECT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", mara.id}, {"role", "editor"}}, mara.token)
+  EXPECT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", mara.id}, {"role", "editor"}}, mara.token)
                 .status,
             409);
-  ASSERT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", ivo.id}, {"role", "manager"}}, mara.token)
+  ASSERT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", ivo.id}, {"role", "manager"}}, mara.token)
                 .status,
             200);
-  ASSERT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", mara.id}, {"role", "editor"}}, mara.token)
+  ASSERT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", mara.id}, {"role", "editor"}}, mara.token)
                 .status,
             200);
   EXPECT_EQ(mandate(mara, id)["role"], "editor");
@@ -179,11 +181,11 @@ TEST_F(MandateTest, StaleUpdatesAreRefusedAndRightsAreKept) {
 TEST_F(MandateTest, RevokingMakesANewKeyForTheOthersOnly) {
   const std::string id = create(mara, {{&ivo, "editor"}, {&lea, "viewer"}});
 
-  EXPECT_EQ(rekey(mara, id, 1, 3, {&mara, &ivo}, lea.id).status, 409);   // skips a version
-  EXPECT_EQ(rekey(mara, id, 1, 1, {&mara, &ivo}, lea.id).status, 409);   // the current one
-  EXPECT_EQ(rekey(mara, id, 0, 2, {&mara, &ivo}, lea.id).status, 400);   // no such content
+  EXPECT_EQ(rekey(mara, id, 1, 3, {&mara, &ivo}, lea.id).status, 409);        // skips a version
+  EXPECT_EQ(rekey(mara, id, 1, 1, {&mara, &ivo}, lea.id).status, 409);        // the current one
+  EXPECT_EQ(rekey(mara, id, 0, 2, {&mara, &ivo}, lea.id).status, 400);        // no such content
   EXPECT_EQ(rekey(mara, id, 1, 2, {&mara, &ivo, &lea}, lea.id).status, 409);  // still for Lea
-  EXPECT_EQ(rekey(mara, id, 1, 2, {&mara, &ivo}, mara.id).status, 409);  // the last manager
+  EXPECT_EQ(rekey(mara, id, 1, 2, {&mara, &ivo}, mara.id).status, 409);       // the last manager
   EXPECT_EQ(mandate(lea, id)["keyVersion"], 1);
 
   ASSERT_EQ(rekey(mara, id, 1, 2, {&mara, &ivo}, lea.id).status, 200);
@@ -196,27 +198,32 @@ TEST_F(MandateTest, RevokingMakesANewKeyForTheOthersOnly) {
   EXPECT_EQ(after["access"].size(), 2u);
 
   // Granting again needs a wrapped current key for her.
-  EXPECT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", lea.id}, {"role", "viewer"}}, mara.token)
+  EXPECT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", lea.id}, {"role", "viewer"}}, mara.token)
                 .status,
             400);
   const json grant = key_grant(lea.id);
-  ASSERT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", lea.id},
-                             {"role", "viewer"},
-                             {"wrappedKey", grant["wrappedKey"]},
-                             {"wrapIv", grant["wrapIv"]}},
-                        mara.token)
+  ASSERT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", lea.id},
+                           {"role", "viewer"},
+                           {"wrappedKey", grant["wrappedKey"]},
+                           {"wrapIv", grant["wrapIv"]}},
+                      mara.token)
                 .status,
             200);
   const json back = mandate(lea, id);
   ASSERT_EQ(back["keys"].size(), 1u);
   EXPECT_EQ(back["keys"][0]["version"], 2);
   EXPECT_EQ(back["keys"][0]["wrappedKey"], grant["wrappedKey"]);
-  EXPECT_EQ(server.call("POST", "/mandates/" + id + "/access",
-                        json{{"userId", out.id}, {"role", "viewer"}, {"wrappedKey", grant["wrappedKey"]},
-                             {"wrapIv", grant["wrapIv"]}},
-                        mara.token)
+  EXPECT_EQ(server
+                .call("POST", "/mandates/" + id + "/access",
+                      json{{"userId", out.id},
+                           {"role", "viewer"},
+                           {"wrappedKey", grant["wrappedKey"]},
+                           {"wrapIv", grant["wrapIv"]}},
+                      mara.token)
                 .status,
             404);
 
@@ -247,9 +254,9 @@ TEST_F(MandateTest, LeavingTheOrganisationEndsAccessAndFlagsANewKey) {
   EXPECT_EQ(mandate(lea, shared)["needsRotation"], false);
 
   // A removal by the owner works the same way.
-  ASSERT_EQ(server.call("POST", "/org/members/" + lea.id + "/remove",
-                        json{{"version", 2}, {"keys", json::array({key_grant(mara.id)})}},
-                        mara.token)
+  ASSERT_EQ(server
+                .call("POST", "/org/members/" + lea.id + "/remove",
+                      json{{"version", 2}, {"keys", json::array({key_grant(mara.id)})}}, mara.token)
                 .status,
             200);
   EXPECT_EQ(server.call("GET", "/mandates", std::nullopt, lea.token).status, 404);

@@ -10,8 +10,8 @@ namespace {
 json versioned_keys(std::int64_t up_to) {
   json keys = json::array();
   for (std::int64_t v = 1; v <= up_to; ++v)
-    keys.push_back(
-        json{{"version", v}, {"wrappedKey", base64_of_random(48)}, {"wrapIv", base64_of_random(12)}});
+    keys.push_back(json{
+        {"version", v}, {"wrappedKey", base64_of_random(48)}, {"wrapIv", base64_of_random(12)}});
   return keys;
 }
 
@@ -38,28 +38,30 @@ class OrganisationTest : public ::testing::Test {
 
   Reply invite(const Account& by, const Account& person, const std::string& role,
                std::int64_t versions) {
-    return server.call("POST", "/org/members",
-                       json{{"userId", person.id}, {"role", role}, {"keys", versioned_keys(versions)}},
-                       by.token);
+    return server.call(
+        "POST", "/org/members",
+        json{{"userId", person.id}, {"role", role}, {"keys", versioned_keys(versions)}}, by.token);
   }
 
   // Olga owns "Muster AG" with Adam as administrator and Mia as member.
   void found() {
     const json own = key_grant(olga.id);
-    ASSERT_EQ(server.call("POST", "/org",
-                          json{{"name", "  Muster AG "},
-                               {"key", json{{"wrappedKey", own["wrappedKey"]},
-                                            {"wrapIv", own["wrapIv"]}}}},
-                          olga.token)
-                  .status,
-              200);
+    ASSERT_EQ(
+        server
+            .call("POST", "/org",
+                  json{{"name", "  Muster AG "},
+                       {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
+                  olga.token)
+            .status,
+        200);
     ASSERT_EQ(invite(olga, adam, "admin", 1).status, 200);
     ASSERT_EQ(invite(adam, mia, "member", 1).status, 200);
   }
 
   Reply note(const std::string& method, const std::string& path, const Account& a,
              std::int64_t key_version, json extra = {}) {
-    json body{{"keyVersion", key_version}, {"ct", base64_of_random(80)}, {"iv", base64_of_random(12)}};
+    json body{
+        {"keyVersion", key_version}, {"ct", base64_of_random(80)}, {"iv", base64_of_random(12)}};
     if (extra.is_object()) body.update(extra);
     return server.call(method, path, body, a.token);
   }
@@ -83,7 +85,8 @@ TEST_F(OrganisationTest, RecordRolesAndRights) {
 
   // A plain member may do none of the managing.
   for (const auto& [path, body] : std::vector<std::pair<std::string, json>>{
-           {"/org/members", json{{"userId", out.id}, {"role", "member"}, {"keys", versioned_keys(1)}}},
+           {"/org/members",
+            json{{"userId", out.id}, {"role", "member"}, {"keys", versioned_keys(1)}}},
            {"/org/members/" + adam.id + "/remove", new_key(2, {&olga, &mia})},
            {"/org/rotate", new_key(2, {&olga, &adam, &mia})},
            {"/org/members/" + adam.id + "/role", json{{"role", "member"}}}}) {
@@ -92,30 +95,32 @@ TEST_F(OrganisationTest, RecordRolesAndRights) {
   EXPECT_EQ(server.call("PUT", "/org/name", json{{"name", "X"}}, mia.token).status, 403);
 
   // Only the owner changes roles, and never the owner's own.
-  EXPECT_EQ(server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "admin"}},
-                        adam.token)
-                .status,
-            403);
-  EXPECT_EQ(server.call("POST", "/org/members/" + olga.id + "/role", json{{"role", "member"}},
-                        olga.token)
-                .status,
-            403);
-  ASSERT_EQ(server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "admin"}},
-                        olga.token)
-                .status,
-            200);
+  EXPECT_EQ(
+      server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "admin"}}, adam.token)
+          .status,
+      403);
+  EXPECT_EQ(
+      server.call("POST", "/org/members/" + olga.id + "/role", json{{"role", "member"}}, olga.token)
+          .status,
+      403);
+  ASSERT_EQ(
+      server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "admin"}}, olga.token)
+          .status,
+      200);
   EXPECT_EQ(org(mia)["role"], "admin");
-  EXPECT_EQ(server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "owner"}},
-                        olga.token)
-                .status,
-            400);
+  EXPECT_EQ(
+      server.call("POST", "/org/members/" + mia.id + "/role", json{{"role", "owner"}}, olga.token)
+          .status,
+      400);
 
   // Administrators rename; nobody removes the owner; the owner cannot leave.
-  ASSERT_EQ(server.call("PUT", "/org/name", json{{"name", "Muster Vermögen AG"}}, adam.token).status,
-            200);
+  ASSERT_EQ(
+      server.call("PUT", "/org/name", json{{"name", "Muster Vermögen AG"}}, adam.token).status,
+      200);
   EXPECT_EQ(org(olga)["name"], "Muster Vermögen AG");
-  EXPECT_EQ(server.call("POST", "/org/members/" + olga.id + "/remove", new_key(2, {&adam, &mia}),
-                        adam.token)
+  EXPECT_EQ(server
+                .call("POST", "/org/members/" + olga.id + "/remove", new_key(2, {&adam, &mia}),
+                      adam.token)
                 .status,
             403);
   EXPECT_EQ(server.call("POST", "/org/leave", std::nullopt, olga.token).status, 403);
@@ -123,13 +128,14 @@ TEST_F(OrganisationTest, RecordRolesAndRights) {
   // One organisation per person.
   EXPECT_EQ(invite(olga, olga, "member", 1).status, 409);
   const json own = key_grant(mia.id);
-  EXPECT_EQ(server.call("POST", "/org",
-                        json{{"name", "Zweite"},
-                             {"key", json{{"wrappedKey", own["wrappedKey"]},
-                                          {"wrapIv", own["wrapIv"]}}}},
-                        mia.token)
-                .status,
-            409);
+  EXPECT_EQ(
+      server
+          .call("POST", "/org",
+                json{{"name", "Zweite"},
+                     {"key", json{{"wrappedKey", own["wrappedKey"]}, {"wrapIv", own["wrapIv"]}}}},
+                mia.token)
+          .status,
+      409);
 }
 
 TEST_F(OrganisationTest, RemovalMakesANewVersionTheRemovedNeverReceives) {
@@ -146,8 +152,9 @@ TEST_F(OrganisationTest, RemovalMakesANewVersionTheRemovedNeverReceives) {
   }
   EXPECT_EQ(org(mia)["keyVersion"], 1);
 
-  ASSERT_EQ(server.call("POST", "/org/members/" + mia.id + "/remove", new_key(2, {&olga, &adam}),
-                        adam.token)
+  ASSERT_EQ(server
+                .call("POST", "/org/members/" + mia.id + "/remove", new_key(2, {&olga, &adam}),
+                      adam.token)
                 .status,
             200);
   EXPECT_TRUE(org(mia).is_null());
@@ -200,10 +207,10 @@ TEST_F(OrganisationTest, NotesAreChangedByTheirAuthorsAndTheManagers) {
 
   // Another member neither changes nor deletes it; the author and administrators do.
   ASSERT_EQ(note("POST", "/notes", olga, 1).status, 200);
-  ASSERT_EQ(server.call("POST", "/org/members/" + adam.id + "/role", json{{"role", "member"}},
-                        olga.token)
-                .status,
-            200);
+  ASSERT_EQ(
+      server.call("POST", "/org/members/" + adam.id + "/role", json{{"role", "member"}}, olga.token)
+          .status,
+      200);
   EXPECT_EQ(note("PUT", "/notes/" + id, adam, 1).status, 403);
   EXPECT_EQ(server.call("DELETE", "/notes/" + id, std::nullopt, adam.token).status, 403);
   const Reply edited = note("PUT", "/notes/" + id, mia, 1);
