@@ -26,6 +26,8 @@ void refuse(httplib::Response& res, int status, const char* text) {
 
 std::size_t body_limit(const std::string& method, const std::string& path) {
   if (method == "PUT" && path == "/vault") return kMaxBodyBytes;
+  if ((method == "POST" || method == "PUT") && path.rfind("/mandates", 0) == 0)
+    return kMaxMandateBodyBytes;
   return kMaxSmallBodyBytes;
 }
 

@@ -12,6 +12,9 @@ namespace kestrel {
 
 // The largest request body the service reads (the vault upload).
 inline constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
+// The largest body of a mandate's creation, update or new key: its sealed data holds every
+// position with its transactions.
+inline constexpr std::size_t kMaxMandateBodyBytes = 8u * 1024 * 1024;
 // The largest body of every other route.
 inline constexpr std::size_t kMaxSmallBodyBytes = 64u * 1024;
 

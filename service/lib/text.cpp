@@ -199,4 +199,12 @@ std::string email_key(const std::string& trimmed) {
   return out;
 }
 
+bool valid_one_line(std::string_view text, std::size_t max_chars) {
+  if (!valid_one_line(text)) return false;
+  std::size_t count = 0;
+  for (unsigned char c : text)
+    if ((c & 0xc0) != 0x80) ++count;
+  return count <= max_chars;
+}
+
 }  // namespace kestrel

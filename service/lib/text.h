@@ -22,6 +22,9 @@ std::string email_key(const std::string& trimmed);
 // isolates (which would reorder what follows them on screen).
 bool valid_one_line(std::string_view text);
 
+// The same, and at most `max_chars` code points long: names shown in lists.
+bool valid_one_line(std::string_view text, std::size_t max_chars);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool valid_utf8(std::string_view text);
 

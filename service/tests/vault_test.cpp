@@ -145,9 +145,10 @@ TEST_F(VaultTest, ALargeVaultRoundTripsAndAConflictLeavesNothingBehind) {
   EXPECT_TRUE(server.call("GET", "/vault", std::nullopt, a.token).body["ciphertext"] ==
               big["ciphertext"]);
 
-  // The database holds the small fields only.
+  // The database holds the small fields only (each of its tables and indexes takes at least
+  // one 64 KB page, which is all they take here; the ciphertext alone is 24 MB).
   server.stop();
-  EXPECT_LT(std::filesystem::file_size(server.data_dir() + "/kestrel.db"), 1024u * 1024);
+  EXPECT_LT(std::filesystem::file_size(server.data_dir() + "/kestrel.db"), 4u * 1024 * 1024);
 }
 
 TEST_F(VaultTest, UploadBodiesAreReadWholeWithinTheLimit) {
