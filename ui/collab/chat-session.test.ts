@@ -154,7 +154,7 @@ describe('polling the open conversation', () => {
     await s.start();
     await vi.advanceTimersByTimeAsync(1000);
     expect(f.afters).toHaveLength(1);
-    records[0].keyVersion = 2;
+    records[0] = { ...records[0], keyVersion: 2 };
     f.others(1);
     await vi.advanceTimersByTimeAsync(LIST_INTERVAL_MS - 1000);
     // The list at 15 s restarts the poll; the next regular tick after 16 s would be too late.
