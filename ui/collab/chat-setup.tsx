@@ -1,0 +1,58 @@
+// The chat set-up screen, shown by every collaboration page while this device has no chat keys, and
+// the lock mark of the collaboration pages' headers.
+import { useState } from 'react';
+import { Lock } from 'lucide-react';
+import { Button, TextInput } from '../core/kit';
+import { keyring } from './collab-service';
+import './collab.css';
+
+export function EncryptedMark({ label = 'Ende-zu-Ende verschlüsselt' }: { label?: string }) {
+  return (
+    <span className="collab-lock">
+      <Lock size={13} />
+      <span>{label}</span>
+    </span>
+  );
+}
+
+const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+export function ChatSetup({ onReady }: { onReady: () => void }) {
+  const [password, setPassword] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  async function submit() {
+    if (password === '' || busy) return;
+    setBusy(true);
+    setError('');
+    try {
+      await keyring.confirmPasswordForChat(password);
+      setPassword('');
+      onReady();
+    } catch (e) {
+      setError(messageOf(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+  return (
+    <form
+      className="chat-setup"
+      data-testid="chat-setup"
+      onSubmit={(e) => {
+        e.preventDefault();
+        void submit();
+      }}
+    >
+      <h3>Chat einrichten</h3>
+      <p>Nachrichten werden auf Ihrem Gerät verschlüsselt. Bestätigen Sie Ihr Passwort, um Ihre Chat-Schlüssel auf diesem Gerät einzurichten.</p>
+      <div className="chat-setup-row">
+        <TextInput type="password" placeholder="Passwort" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} />
+        <Button type="submit" variant="primary" disabled={password === '' || busy}>
+          {busy ? '…' : 'Einrichten'}
+        </Button>
+      </div>
+      {error && <div className="collab-error" role="alert">{error}</div>}
+    </form>
+  );
+}

@@ -1,0 +1,33 @@
+// The chat page: signed out, set-up on this device, or the conversations.
+import { useEffect, useState } from 'react';
+import { PageHeader } from '../../core/kit';
+import { useAppStore } from '../../core/store';
+import { MarketDataSignInPrompt } from '../../markets/widgets';
+import { ChatRoom } from '../chat-room';
+import { ChatSetup, EncryptedMark } from '../chat-setup';
+import { keyring } from '../collab-service';
+
+export default function ChatPage() {
+  const account = useAppStore((s) => s.device.account);
+  const business = useAppStore((s) => s.settings.edition === 'business');
+  const [ready, setReady] = useState<boolean | null>(null);
+  useEffect(() => {
+    setReady(null);
+    if (!account) return;
+    let live = true;
+    keyring.hasChatKeys().then(
+      (has) => live && setReady(has),
+      () => live && setReady(false),
+    );
+    return () => {
+      live = false;
+    };
+  }, [account]);
+
+  return (
+    <div className="chat-page">
+      <PageHeader eyebrow={!account || business ? 'Team' : 'Kontakte'} title="Chat" actions={<EncryptedMark />} />
+      {!account ? <MarketDataSignInPrompt /> : ready === false ? <ChatSetup onReady={() => setReady(true)} /> : ready ? <ChatRoom /> : null}
+    </div>
+  );
+}
