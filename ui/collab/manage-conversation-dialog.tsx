@@ -82,7 +82,7 @@ export function ManageConversationDialog({
                     <span translate={self ? undefined : 'no'}>{self ? OWN_NAME : memberName(m)}</span>
                     <span className="muted">
                       <span translate="no">{m.email}</span>
-                      {m.role === 'owner' && <span> · Besitzer</span>}
+                      {m.role === 'owner' && (<>{' · '}<span>Besitzer</span></>)}
                     </span>
                   </span>
                   {ownsTeam && !self && (
