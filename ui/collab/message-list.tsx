@@ -7,7 +7,7 @@ import { dayGroups, FORMER_MEMBER, senderName, splitSymbols } from './chat-text'
 import type { ChatMessage } from './conversations';
 
 /** Messages rendered at first and added per step when scrolling up. */
-export const MESSAGE_WINDOW = 150;
+export const MESSAGE_WINDOW = 60;
 /** Distance from the top, in pixels, at which older messages are added. */
 const NEAR_TOP = 120;
 

@@ -1,0 +1,46 @@
+// Benchmark of the chat in headless Chromium: node bench/collab-chat.mjs
+// Builds the benchmark page with Vite, serves it on 127.0.0.1:48712 and prints each figure beside
+// its goal: decrypting 1'000 messages of one conversation (goal: at most 200 ms), and opening a
+// conversation with 5'000 held messages, scrolled to the bottom (goal: no frame over 50 ms).
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build, preview } from 'vite';
+import react from '@vitejs/plugin-react';
+import { chromium } from '@playwright/test';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const pageRoot = join(root, 'bench/collab-chat-page');
+const outDir = join(root, 'build/collab-chat-bench');
+const PORT = 48712;
+
+await build({
+  configFile: false,
+  logLevel: 'warn',
+  root: pageRoot,
+  base: './',
+  plugins: [react()],
+  build: { outDir, emptyOutDir: true, target: 'es2022', reportCompressedSize: false },
+});
+const server = await preview({ configFile: false, logLevel: 'warn', root: pageRoot, build: { outDir }, preview: { host: '127.0.0.1', port: PORT, strictPort: true } });
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const sorted = (a) => a.slice().sort((x, y) => x - y);
+const ms = (v) => `${v.toFixed(1)} ms`.padStart(9);
+
+try {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(`http://127.0.0.1:${PORT}/`);
+  await page.waitForFunction(() => 'chatBench' in window);
+  const walls = sorted(await page.evaluate(() => window.chatBench.decrypt(1000, 5)));
+  const median = walls[walls.length >> 1];
+  console.log(`decrypt 1'000 messages            median ${ms(median)}  worst ${ms(walls.at(-1))}   goal ≤ 200 ms: ${median <= 200 ? 'ok' : 'OVER'}`);
+  for (let round = 0; round < 3; round++) {
+    const { mount, frames, atBottom } = await page.evaluate(() => window.chatBench.open(5000));
+    const longest = Math.max(...frames);
+    console.log(
+      `open 5'000 held messages          render ${ms(mount)}  longest frame ${ms(longest)}   at bottom: ${atBottom ? 'yes' : 'NO'}   goal ≤ 50 ms per frame: ${longest <= 50 ? 'ok' : 'OVER'}`,
+    );
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
