@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createChatOps, UNREADABLE } from './conversations';
-import { fakeChatService, newUser } from './fake-chat-service';
+import { fakeChatService, newUser } from './fake-collab-service';
 import { createKeyring, NO_PUBLIC_KEY, NOT_SET_UP } from './keyring';
 
 async function world(...ids: string[]) {

@@ -1,7 +1,8 @@
-// An in-memory stand-in for the service's chat endpoints, for the unit tests: it keeps conversations,
-// members, the key entries addressed to each member and the messages, and answers as the service
-// does for the user each client is bound to.
-import type { CollabApi, ConversationRecord, KeyEntry, Member, MessageRecord, Person } from './collab-api';
+// An in-memory stand-in for the service's collaboration endpoints, for the unit tests: it keeps
+// conversations and the organisation with their members, the key entries addressed to each member,
+// messages and notes, and answers as the service does for the user each client is bound to.
+import { ApiError } from '../cloud/api';
+import type { CollabApi, ConversationRecord, KeyEntry, Member, MessageRecord, NoteRecord, OrgRole, Person } from './collab-api';
 import { toBase64 } from '../cloud/codec';
 import type { SecretStore } from '../core/bridge';
 import { CHAT_KEY } from '../cloud/chat-keys';
@@ -32,9 +33,32 @@ export async function newUser(id: string): Promise<{ user: User; secrets: Secret
   return { user: { id, email: `${id}@example.ch`, displayName: id.toUpperCase(), publicKey: pub }, secrets, stored };
 }
 
+interface HeldOrg {
+  id: string;
+  name: string;
+  keyVersion: number;
+  needsRotation: boolean;
+  members: { id: string; role: OrgRole }[];
+  keys: (KeyEntry & { userId: string })[];
+  notes: NoteRecord[];
+}
+
 export function fakeChatService() {
   const users = new Map<string, User>();
   const conversations: Held[] = [];
+  let org: HeldOrg | null = null;
+  let nextNote = 1;
+  const orgRole = (userId: string) => org?.members.find((m) => m.id === userId)?.role;
+  const refuse = (status: number, text: string): never => {
+    throw new ApiError(text, status);
+  };
+  /** The organisation for a member, refusing anyone else and, where given, any role not listed. */
+  const orgFor = (userId: string, roles?: readonly OrgRole[]): HeldOrg => {
+    const role = orgRole(userId);
+    if (!org || !role) return refuse(404, 'Keine Organisation');
+    if (roles && !roles.includes(role)) return refuse(403, 'Keine Berechtigung');
+    return org;
+  };
   let nextMessage = 1;
   let nextConversation = 1;
   const find = (id: string) => {
@@ -131,20 +155,67 @@ export function fakeChatService() {
         c.needsRotation = false;
         for (const k of keys) c.keys.push({ ...k, version, wrappedByPublicKey: pubOf(userId) });
       },
-      getOrg: fail,
-      createOrg: fail,
-      renameOrg: fail,
-      setMemberRole: fail,
-      leaveOrg: fail,
-      invite: fail,
-      removeOrgMember: fail,
-      rotateOrg: fail,
-      listNotes: fail,
-      createNote: fail,
-      updateNote: fail,
-      deleteNote: fail,
+      getOrg: async () => {
+        const role = orgRole(userId);
+        if (!org || !role) return null;
+        return {
+          id: org.id,
+          name: org.name,
+          role,
+          keyVersion: org.keyVersion,
+          needsRotation: org.needsRotation,
+          keys: org.keys.filter((k) => k.userId === userId).map(({ userId: _, ...k }) => k),
+          members: org.members.map((m) => ({ ...users.get(m.id)!, role: m.role })),
+        };
+      },
+      createOrg: async (name, key) => {
+        if (orgRole(userId)) refuse(409, 'Schon in einer Organisation');
+        org = { id: 'o1', name, keyVersion: 1, needsRotation: false, members: [{ id: userId, role: 'owner' }], keys: [{ ...key, userId, version: 1, wrappedByPublicKey: pubOf(userId) }], notes: [] };
+      },
+      renameOrg: async (name) => void (orgFor(userId, ['owner', 'admin']).name = name),
+      setMemberRole: async (target, role) => {
+        const o = orgFor(userId, ['owner']);
+        o.members = o.members.map((m) => (m.id === target && m.role !== 'owner' ? { ...m, role } : m));
+      },
+      leaveOrg: async () => {
+        const o = orgFor(userId, ['admin', 'member']);
+        o.members = o.members.filter((m) => m.id !== userId);
+        o.needsRotation = true;
+      },
+      invite: async (target, role, keys) => {
+        const o = orgFor(userId, ['owner', 'admin']);
+        o.members.push({ id: target, role });
+        for (const k of keys) o.keys.push({ ...k, userId: target, wrappedByPublicKey: pubOf(userId) });
+      },
+      removeOrgMember: async (target, version, keys) => {
+        const o = orgFor(userId, ['owner', 'admin']);
+        if (version !== o.keyVersion + 1) refuse(409, 'Schlüsselversion veraltet');
+        o.members = o.members.filter((m) => m.id !== target);
+        o.keyVersion = version;
+        for (const k of keys) o.keys.push({ ...k, version, wrappedByPublicKey: pubOf(userId) });
+      },
+      rotateOrg: async (version, keys) => {
+        const o = orgFor(userId, ['owner', 'admin']);
+        if (version !== o.keyVersion + 1) refuse(409, 'Schlüsselversion veraltet');
+        o.keyVersion = version;
+        o.needsRotation = false;
+        for (const k of keys) o.keys.push({ ...k, version, wrappedByPublicKey: pubOf(userId) });
+      },
+      listNotes: async () => [...orgFor(userId).notes],
+      createNote: async (body) => {
+        const at = `2026-03-0${nextNote}T10:00:00.000Z`;
+        orgFor(userId).notes.push({ id: `n${nextNote++}`, authorId: userId, createdAt: at, updatedAt: at, ...body });
+      },
+      updateNote: async (id, body) => {
+        const o = orgFor(userId);
+        o.notes = o.notes.map((n) => (n.id === id ? { ...n, ...body } : n));
+      },
+      deleteNote: async (id) => {
+        const o = orgFor(userId);
+        o.notes = o.notes.filter((n) => n.id !== id);
+      },
     };
   }
 
-  return { users, conversations, apiFor, addUser: (u: User) => users.set(u.id, u) };
+  return { users, conversations, org: () => org, apiFor, addUser: (u: User) => users.set(u.id, u) };
 }
