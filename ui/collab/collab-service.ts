@@ -7,6 +7,8 @@ import { sessionRequest } from '../cloud/service';
 import { createCollabApi } from './collab-api';
 import { createChatOps } from './conversations';
 import { createKeyring } from './keyring';
+import { createNotesOps } from './notes';
+import { createOrganisationOps } from './organisation';
 
 export const collabApi = createCollabApi(sessionRequest);
 
@@ -22,3 +24,6 @@ export const keyring = createKeyring({
 onClearChatCaches(keyring.clear);
 
 export const chatOps = createChatOps(collabApi, keyring);
+
+export const orgOps = createOrganisationOps(collabApi, keyring);
+export const notesOps = createNotesOps(collabApi, orgOps);
