@@ -1,0 +1,237 @@
+// The research notes of the organisation, for all securities (notes page) or one (security tab),
+// with the editor. Only the author, the owner and the administrators see edit and delete.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Lock, Pencil, Trash2 } from 'lucide-react';
+import { Button, EmptyState, Field, IconButton, Modal, Select, Tabs, TextInput, confirmAction } from '../core/kit';
+import { formatDate, formatPrice } from '../core/format';
+import { useAppStore } from '../core/store';
+import { SecuritySearch } from '../markets/widgets';
+import { memberName } from './chat-text';
+import type { OrganisationRecord } from './collab-api';
+import { notesOps } from './collab-service';
+import { filterNotes, mayEditNote, noteFromForm, STANCES, type ResearchNote, type Stance } from './notes';
+
+const STANCE_CLASS: Readonly<Record<Stance, string>> = { Kaufen: 'up', Halten: 'neutral', Verkaufen: 'down', Beobachten: 'gold' };
+const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** "Sie", a member's name, or "Ehemaliges Mitglied". */
+function authorName(org: OrganisationRecord, me: string, authorId: string): { name: string; interfaceText: boolean } {
+  if (authorId === me) return { name: 'Sie', interfaceText: true };
+  const m = org.members.find((x) => x.id === authorId);
+  return m ? { name: memberName(m), interfaceText: false } : { name: 'Ehemaliges Mitglied', interfaceText: true };
+}
+
+interface EditorState {
+  readonly note?: ResearchNote;
+}
+
+function NoteEditor({
+  org,
+  fixedSymbol,
+  editing,
+  onClose,
+  onSaved,
+}: {
+  org: OrganisationRecord;
+  fixedSymbol?: string;
+  editing: EditorState;
+  onClose: () => void;
+  onSaved: () => void;
+}) {
+  const n = editing.note;
+  const [symbol, setSymbol] = useState(n?.symbol ?? fixedSymbol ?? '');
+  const [title, setTitle] = useState(n?.title ?? '');
+  const [stance, setStance] = useState<Stance>(n?.stance ?? 'Beobachten');
+  const [target, setTarget] = useState(n?.target ? String(n.target) : '');
+  const [horizon, setHorizon] = useState(n?.horizon ?? '');
+  const [thesis, setThesis] = useState(n?.thesis ?? '');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const ready = symbol !== '' && title.trim() !== '' && thesis.trim() !== '';
+
+  async function save() {
+    if (!ready || busy) return;
+    setBusy(true);
+    setError('');
+    try {
+      await notesOps.saveNote(org, { ...noteFromForm({ symbol, title, stance, target, horizon, thesis }), id: n?.id });
+      onSaved();
+      onClose();
+    } catch (e) {
+      setError(messageOf(e));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      width={620}
+      title={n ? 'Notiz bearbeiten' : 'Neue Notiz'}
+      footer={
+        <>
+          <span className="collab-lock">
+            <Lock size={13} />
+            <span>Für Ihre Organisation verschlüsselt</span>
+          </span>
+          <span className="spacer" />
+          <Button variant="ghost" onClick={onClose}>
+            Abbrechen
+          </Button>
+          <Button variant="primary" disabled={!ready || busy} onClick={() => void save()}>
+            {busy ? '…' : 'Speichern'}
+          </Button>
+        </>
+      }
+    >
+      <div className="collab-dialog" data-testid="note-editor">
+        <Field label="Titel (Wertpapier)">
+          {symbol ? (
+            <div className="collab-inline">
+              <span className="note-symbol" translate="no">
+                {symbol}
+              </span>
+              {!n && !fixedSymbol && (
+                <a role="button" tabIndex={0} className="collab-link" onClick={() => setSymbol('')}>
+                  Ändern
+                </a>
+              )}
+            </div>
+          ) : (
+            <SecuritySearch onPick={(r) => setSymbol(r.symbol)} />
+          )}
+        </Field>
+        <Field label="Überschrift">
+          <TextInput placeholder="z.B. Qualität zum fairen Preis" value={title} onChange={(e) => setTitle(e.target.value)} />
+        </Field>
+        <Field label="Einschätzung">
+          <Tabs value={stance} options={STANCES.map((s) => ({ value: s, label: s }))} onChange={setStance} />
+        </Field>
+        <div className="note-pair">
+          <Field label="Kursziel">
+            <TextInput inputMode="decimal" placeholder="optional" value={target} onChange={(e) => setTarget(e.target.value)} />
+          </Field>
+          <Field label="Horizont">
+            <TextInput placeholder="z.B. 12 Monate" value={horizon} onChange={(e) => setHorizon(e.target.value)} />
+          </Field>
+        </div>
+        <Field label="Anlagethese">
+          <textarea
+            className="input"
+            rows={9}
+            placeholder="Warum? Katalysatoren, Bewertung, Risiken, was die These widerlegen würde"
+            value={thesis}
+            onChange={(e) => setThesis(e.target.value)}
+          />
+        </Field>
+        {error && <div className="collab-error">{error}</div>}
+      </div>
+    </Modal>
+  );
+}
+
+export function NotesList({ org, me, symbol }: { org: OrganisationRecord; me: string; symbol?: string }) {
+  const openSecurity = useAppStore((s) => s.openSecurity);
+  const [notes, setNotes] = useState<readonly ResearchNote[] | null>(null);
+  const [error, setError] = useState('');
+  const [search, setSearch] = useState('');
+  const [stance, setStance] = useState<Stance | ''>('');
+  const [editing, setEditing] = useState<EditorState | null>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setNotes(await notesOps.listNotes(org));
+    } catch (e) {
+      setError(messageOf(e));
+    }
+  }, [org]);
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const shown = useMemo(() => filterNotes(notes ?? [], { symbol, stance, search }), [notes, symbol, stance, search]);
+
+  async function remove(note: ResearchNote) {
+    if (!(await confirmAction('Notiz löschen?', `«${note.title}» wird für die ganze Organisation gelöscht.`, 'Löschen'))) return;
+    setError('');
+    try {
+      await notesOps.deleteNote(note.id);
+    } catch (e) {
+      setError(messageOf(e));
+    }
+    await load();
+  }
+
+  return (
+    <div className="notes" data-testid="notes-list">
+      <div className="notes-toolbar">
+        {!symbol && <TextInput className="notes-search" placeholder="Titel oder Stichwort suchen" value={search} onChange={(e) => setSearch(e.target.value)} />}
+        <Select aria-label="Einschätzung" value={stance} onChange={(e) => setStance(e.target.value as Stance | '')}>
+          <option value="">Alle Einschätzungen</option>
+          {STANCES.map((s) => (
+            <option key={s} value={s}>
+              {s}
+            </option>
+          ))}
+        </Select>
+        <span className="spacer" />
+        <Button variant="primary" onClick={() => setEditing({})}>
+          Neue Notiz
+        </Button>
+      </div>
+      {error && <div className="collab-error">{error}</div>}
+      {notes !== null && shown.length === 0 && (
+        <EmptyState
+          title={symbol ? 'Noch keine Notiz zu diesem Titel' : 'Noch keine Notizen'}
+          body="Halten Sie Ihre Anlagethese fest – Einschätzung, Kursziel, Horizont und Risiken. Alle in Ihrer Organisation sehen sie, sonst niemand."
+        />
+      )}
+      {shown.map((n) => {
+        const author = authorName(org, me, n.authorId);
+        return (
+          <article key={n.id} className="note" data-note={n.id}>
+            <div className="note-head">
+              {!symbol && (
+                <a className="note-symbol" translate="no" onClick={() => openSecurity(n.symbol)}>
+                  {n.symbol}
+                </a>
+              )}
+              <span className={`note-stance ${STANCE_CLASS[n.stance]}`}>{n.stance}</span>
+              {n.target !== null && <span className="note-meta tabular">Kursziel {formatPrice(n.target)}</span>}
+              {n.horizon && (
+                <span className="note-meta" translate="no">
+                  {n.horizon}
+                </span>
+              )}
+              <span className="spacer" />
+              <span className="note-meta">
+                <span translate={author.interfaceText ? undefined : 'no'}>{author.name}</span>
+                {' · '}
+                {formatDate(n.updatedAt, 'd. MMM yyyy')}
+              </span>
+              {mayEditNote(n, me, org.role) && (
+                <span className="note-actions">
+                  <IconButton label="Bearbeiten" onClick={() => setEditing({ note: n })}>
+                    <Pencil size={14} />
+                  </IconButton>
+                  <IconButton label="Löschen" onClick={() => void remove(n)}>
+                    <Trash2 size={14} />
+                  </IconButton>
+                </span>
+              )}
+            </div>
+            <h3 className="note-title" translate="no">
+              {n.title}
+            </h3>
+            <div className="note-thesis" translate="no">
+              {n.thesis}
+            </div>
+          </article>
+        );
+      })}
+      {editing && <NoteEditor org={org} fixedSymbol={symbol} editing={editing} onClose={() => setEditing(null)} onSaved={() => void load()} />}
+    </div>
+  );
+}
