@@ -3,7 +3,7 @@
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
 import { expect, type APIRequestContext, type Browser, type BrowserContext, type Locator, type Page } from '@playwright/test';
 import { SERVICE_PORT } from '../../playwright.config';
-import { outboxCode } from './service-session';
+import { outboxCode, storeSession } from './service-session';
 import { ShellPage } from './shell';
 
 export const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
@@ -66,13 +66,7 @@ export class ChatPage {
     await chat.shell.switchEdition('BUSINESS');
     const session = await sessionFor(request, account, register);
     await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('business');
-    await page.evaluate(({ token, user }) => {
-      const data = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as { device?: Record<string, unknown> };
-      data.device = { ...(data.device ?? {}), account: user };
-      localStorage.setItem('orlan-data', JSON.stringify(data));
-      localStorage.setItem('orlan-secret-session-token', token);
-    }, session);
-    await page.reload();
+    await storeSession(page, session);
     return chat;
   }
 

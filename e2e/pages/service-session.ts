@@ -44,6 +44,11 @@ export async function registerThroughService(
 export async function signInThroughService(page: Page, request: APIRequestContext, prefix?: string): Promise<void> {
   const session = await registerThroughService(request, prefix);
   await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).not.toBe('');
+  await storeSession(page, session);
+}
+
+/** Leaves the preview signed in as the account page does (token and account), and reloads it. */
+export async function storeSession(page: Page, session: { token: string; user: Record<string, unknown> }): Promise<void> {
   await page.evaluate(({ token, user }) => {
     const data = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as { device?: Record<string, unknown> };
     data.device = { ...(data.device ?? {}), account: user };

@@ -31,7 +31,7 @@ function ConversationRow({ c, open, onOpen }: { c: Conversation; open: boolean; 
           {c.lastMessageAt && <span className="tabular"> · {formatDate(c.lastMessageAt, 'd. MMM HH:mm')}</span>}
         </span>
       </span>
-      {c.unread > 0 && !open && <span className="chat-unread">{c.unread}</span>}
+      {c.unread > 0 && !open && <span className="nav-badge">{c.unread}</span>}
     </button>
   );
 }

@@ -5,6 +5,7 @@
 import { createStore } from 'zustand/vanilla';
 import type { CollabApi, ConversationKind, ConversationRecord, Person } from './collab-api';
 import type { ChatMessage, ChatOps, Conversation } from './conversations';
+import { errorText } from './error-text';
 
 export const LIST_INTERVAL_MS = 15_000;
 export const MESSAGE_INTERVAL_MS = 4_000;
@@ -41,7 +42,6 @@ export interface ChatSessionDeps {
   readonly now?: () => string;
 }
 
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** `held` with `incoming` merged in by id: each id once, in id order; the held copy wins. */
 export function mergeMessages(held: readonly ChatMessage[], incoming: readonly ChatMessage[]): readonly ChatMessage[] {
@@ -139,13 +139,13 @@ export function createChatSession(deps: ChatSessionDeps) {
     try {
       set({ ownId: await deps.ownUserId() });
     } catch (e) {
-      set({ error: messageOf(e) });
+      set({ error: errorText(e) });
     }
     try {
       await loadList();
       if (running && !get().selectedId && get().records.length > 0) select(get().records[0].id);
     } catch (e) {
-      set({ error: messageOf(e) });
+      set({ error: errorText(e) });
     }
     if (!running) return;
     listTimer = setInterval(() => void loadList().catch(() => undefined), LIST_INTERVAL_MS);
@@ -176,7 +176,7 @@ export function createChatSession(deps: ChatSessionDeps) {
       addMessages(record.id, [{ id, senderId: get().ownId, text: trimmed, createdAt: now() }]);
       return true;
     } catch (e) {
-      set({ error: messageOf(e) });
+      set({ error: errorText(e) });
       loadList().catch(() => undefined);
       return false;
     }
@@ -188,7 +188,7 @@ export function createChatSession(deps: ChatSessionDeps) {
     try {
       return await action();
     } catch (e) {
-      set({ error: messageOf(e) });
+      set({ error: errorText(e) });
       throw e;
     }
   }

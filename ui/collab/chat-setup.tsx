@@ -1,9 +1,10 @@
 // The chat set-up screen, shown by every collaboration page while this device has no chat keys, and
 // the lock mark of the collaboration pages' headers.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Lock } from 'lucide-react';
 import { Button, TextInput } from '../core/kit';
 import { keyring } from './collab-service';
+import { useAction } from './use-action';
 import './collab.css';
 
 export function EncryptedMark({ label = 'Ende-zu-Ende verschlüsselt' }: { label?: string }) {
@@ -15,24 +16,32 @@ export function EncryptedMark({ label = 'Ende-zu-Ende verschlüsselt' }: { label
   );
 }
 
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+/** Whether this device holds chat keys, asked once per signed-in account; null while unknown. */
+export function useChatReady(account: object | undefined): [boolean | null, (ready: boolean) => void] {
+  const [ready, setReady] = useState<boolean | null>(null);
+  useEffect(() => {
+    setReady(null);
+    if (!account) return;
+    let live = true;
+    keyring.hasChatKeys().then(
+      (has) => live && setReady(has),
+      () => live && setReady(false),
+    );
+    return () => {
+      live = false;
+    };
+  }, [account]);
+  return [ready, setReady];
+}
 
 export function ChatSetup({ onReady }: { onReady: () => void }) {
   const [password, setPassword] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
+  const { busy, error, run } = useAction();
   async function submit() {
-    if (password === '' || busy) return;
-    setBusy(true);
-    setError('');
-    try {
-      await keyring.confirmPasswordForChat(password);
+    if (password === '') return;
+    if (await run(() => keyring.confirmPasswordForChat(password))) {
       setPassword('');
       onReady();
-    } catch (e) {
-      setError(messageOf(e));
-    } finally {
-      setBusy(false);
     }
   }
   return (

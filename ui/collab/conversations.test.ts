@@ -1,17 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { createChatOps, UNREADABLE } from './conversations';
-import { fakeChatService, newUser } from './fake-collab-service';
-import { createKeyring, NO_PUBLIC_KEY, NOT_SET_UP } from './keyring';
+import { clientOf, fakeChatService } from './fake-collab-service';
+import { NO_PUBLIC_KEY, NOT_SET_UP } from './keyring';
 
 async function world(...ids: string[]) {
   const service = fakeChatService();
   const people = [];
   for (const id of ids) {
-    const made = await newUser(id);
-    service.addUser(made.user);
-    const api = service.apiFor(id);
-    const keyring = createKeyring({ secrets: made.secrets, request: async () => ({}), api, accountEmail: () => made.user.email });
-    people.push({ ...made, api, keyring, chat: createChatOps(api, keyring) });
+    const client = await clientOf(service, id);
+    people.push({ ...client, chat: createChatOps(client.api, client.keyring) });
   }
   return { service, people };
 }

@@ -6,6 +6,7 @@ import type { CollabApi, ConversationRecord, KeyEntry, Member, MessageRecord, No
 import { toBase64 } from '../cloud/codec';
 import type { SecretStore } from '../core/bridge';
 import { CHAT_KEY } from '../cloud/chat-keys';
+import { createKeyring } from './keyring';
 
 interface User extends Person {}
 interface Held {
@@ -218,4 +219,13 @@ export function fakeChatService() {
   }
 
   return { users, conversations, org: () => org, apiFor, addUser: (u: User) => users.set(u.id, u) };
+}
+
+/** A user of the fake service with their own device: secrets, service client and keyring. */
+export async function clientOf(service: ReturnType<typeof fakeChatService>, id: string) {
+  const made = await newUser(id);
+  service.addUser(made.user);
+  const api = service.apiFor(id);
+  const keyring = createKeyring({ secrets: made.secrets, request: async () => ({}), api, accountEmail: () => made.user.email });
+  return { ...made, api, keyring };
 }

@@ -6,13 +6,13 @@ import type { ChatSession } from './chat-session';
 import { memberName } from './chat-text';
 import type { ConversationKind, Person } from './collab-api';
 import { findChatPerson, PersonField } from './people-picker';
+import { useAction } from './use-action';
 
 export function NewConversationDialog({ open, session, onClose }: { open: boolean; session: ChatSession; onClose: () => void }) {
   const [kind, setKind] = useState<ConversationKind>('team');
   const [name, setName] = useState('');
   const [people, setPeople] = useState<readonly Person[]>([]);
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useAction();
 
   function close() {
     setName('');
@@ -29,18 +29,9 @@ export function NewConversationDialog({ open, session, onClose }: { open: boolea
 
   const canCreate = kind === 'direct' ? people.length === 1 : name.trim() !== '';
   async function create() {
-    if (!canCreate || busy) return;
-    setBusy(true);
-    setError('');
-    try {
-      const title = kind === 'direct' ? memberName(people[0]) : name.trim();
-      await session.createConversation(kind, title, people);
-      close();
-    } catch (e) {
-      setError(e instanceof Error ? e.message : String(e));
-    } finally {
-      setBusy(false);
-    }
+    if (!canCreate) return;
+    const title = kind === 'direct' ? memberName(people[0]) : name.trim();
+    if (await run(() => session.createConversation(kind, title, people))) close();
   }
 
   return (

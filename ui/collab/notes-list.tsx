@@ -9,10 +9,11 @@ import { SecuritySearch } from '../markets/widgets';
 import { memberName } from './chat-text';
 import type { OrganisationRecord } from './collab-api';
 import { notesOps } from './collab-service';
+import { errorText } from './error-text';
+import { useAction } from './use-action';
 import { filterNotes, mayEditNote, noteFromForm, STANCES, type ResearchNote, type Stance } from './notes';
 
 const STANCE_CLASS: Readonly<Record<Stance, string>> = { Kaufen: 'up', Halten: 'neutral', Verkaufen: 'down', Beobachten: 'gold' };
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** "Sie", a member's name, or "Ehemaliges Mitglied". */
 function authorName(org: OrganisationRecord, me: string, authorId: string): { name: string; interfaceText: boolean } {
@@ -45,22 +46,14 @@ function NoteEditor({
   const [target, setTarget] = useState(n?.target ? String(n.target) : '');
   const [horizon, setHorizon] = useState(n?.horizon ?? '');
   const [thesis, setThesis] = useState(n?.thesis ?? '');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
+  const { busy, error, run } = useAction();
   const ready = symbol !== '' && title.trim() !== '' && thesis.trim() !== '';
 
   async function save() {
-    if (!ready || busy) return;
-    setBusy(true);
-    setError('');
-    try {
-      await notesOps.saveNote(org, { ...noteFromForm({ symbol, title, stance, target, horizon, thesis }), id: n?.id });
+    if (!ready) return;
+    if (await run(() => notesOps.saveNote(org, { ...noteFromForm({ symbol, title, stance, target, horizon, thesis }), id: n?.id }))) {
       onSaved();
       onClose();
-    } catch (e) {
-      setError(messageOf(e));
-    } finally {
-      setBusy(false);
     }
   }
 
@@ -144,7 +137,7 @@ export function NotesList({ org, me, symbol }: { org: OrganisationRecord; me: st
     try {
       setNotes(await notesOps.listNotes(org));
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     }
   }, [org]);
   useEffect(() => {
@@ -159,7 +152,7 @@ export function NotesList({ org, me, symbol }: { org: OrganisationRecord; me: st
     try {
       await notesOps.deleteNote(note.id);
     } catch (e) {
-      setError(messageOf(e));
+      setError(errorText(e));
     }
     await load();
   }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { OrgRole } from './collab-api';
-import { fakeChatService, newUser } from './fake-collab-service';
+import { clientOf, fakeChatService } from './fake-collab-service';
 import { createKeyring } from './keyring';
 import { createNotesOps, filterNotes, mayEditNote, noteFromForm, parseTarget, type ResearchNote } from './notes';
 import { createOrganisationOps, may, mayRemove, type OrgAction } from './organisation';
@@ -9,12 +9,9 @@ async function firm(...ids: string[]) {
   const service = fakeChatService();
   const people = [];
   for (const id of ids) {
-    const made = await newUser(id);
-    service.addUser(made.user);
-    const api = service.apiFor(id);
-    const keyring = createKeyring({ secrets: made.secrets, request: async () => ({}), api, accountEmail: () => made.user.email });
-    const org = createOrganisationOps(api, keyring);
-    people.push({ ...made, api, org, notes: createNotesOps(api, org) });
+    const client = await clientOf(service, id);
+    const org = createOrganisationOps(client.api, client.keyring);
+    people.push({ ...client, org, notes: createNotesOps(client.api, org) });
   }
   return { service, people };
 }

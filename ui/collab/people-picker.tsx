@@ -3,7 +3,9 @@ import { useState } from 'react';
 import { Button, Field, TextInput } from '../core/kit';
 import type { Person } from './collab-api';
 import { collabApi } from './collab-service';
+import { errorText } from './error-text';
 import { NO_PUBLIC_KEY } from './keyring';
+import { useAction } from './use-action';
 
 export const EXAMPLE_EMAIL = 'name@beispiel.ch';
 
@@ -27,19 +29,19 @@ export function PersonField({
   onError: (message: string) => void;
 }) {
   const [email, setEmail] = useState('');
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useAction();
   async function add() {
-    if (!email.includes('@') || busy) return;
-    setBusy(true);
+    if (!email.includes('@')) return;
     onError('');
-    try {
-      await onAdd(email.trim());
-      setEmail('');
-    } catch (e) {
-      onError(e instanceof Error ? e.message : String(e));
-    } finally {
-      setBusy(false);
-    }
+    const added = await run(async () => {
+      try {
+        await onAdd(email.trim());
+      } catch (e) {
+        onError(errorText(e));
+        throw e;
+      }
+    });
+    if (added) setEmail('');
   }
   return (
     <Field label={label} hint={hint}>

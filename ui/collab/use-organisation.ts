@@ -3,7 +3,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useAppStore } from '../core/store';
 import type { OrganisationRecord } from './collab-api';
+import { useChatReady } from './chat-setup';
 import { keyring, orgOps } from './collab-service';
+import { errorText } from './error-text';
 
 export interface OrganisationState {
   readonly logged: boolean;
@@ -18,35 +20,22 @@ export interface OrganisationState {
   readonly setErr: (err: string) => void;
 }
 
-const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function useOrganisation(): OrganisationState {
   const account = useAppStore((s) => s.device.account);
   const logged = account !== undefined;
-  const [ready, setReady] = useState<boolean | null>(null);
+  const [ready, setReady] = useChatReady(account);
   const [org, setOrg] = useState<OrganisationRecord | null | undefined>(undefined);
   const [me, setMe] = useState('');
   const [err, setErr] = useState('');
 
-  useEffect(() => {
-    setReady(null);
-    setOrg(undefined);
-    if (!account) return;
-    let live = true;
-    keyring.hasChatKeys().then(
-      (has) => live && setReady(has),
-      () => live && setReady(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, [account]);
+  useEffect(() => setOrg(undefined), [account]);
 
   const reload = useCallback(async () => {
     try {
       setOrg(await orgOps.loadOrg());
     } catch (e) {
-      setErr(messageOf(e));
+      setErr(errorText(e));
     }
   }, []);
 
@@ -59,7 +48,7 @@ export function useOrganisation(): OrganisationState {
     );
     orgOps.loadOrg().then(
       (o) => live && setOrg(o),
-      (e: unknown) => live && setErr(messageOf(e)),
+      (e: unknown) => live && setErr(errorText(e)),
     );
     return () => {
       live = false;

@@ -1,28 +1,14 @@
 // The chat page: signed out, set-up on this device, or the conversations.
-import { useEffect, useState } from 'react';
 import { PageHeader } from '../../core/kit';
 import { useAppStore } from '../../core/store';
 import { MarketDataSignInPrompt } from '../../markets/widgets';
 import { ChatRoom } from '../chat-room';
-import { ChatSetup, EncryptedMark } from '../chat-setup';
-import { keyring } from '../collab-service';
+import { ChatSetup, EncryptedMark, useChatReady } from '../chat-setup';
 
 export default function ChatPage() {
   const account = useAppStore((s) => s.device.account);
   const business = useAppStore((s) => s.settings.edition === 'business');
-  const [ready, setReady] = useState<boolean | null>(null);
-  useEffect(() => {
-    setReady(null);
-    if (!account) return;
-    let live = true;
-    keyring.hasChatKeys().then(
-      (has) => live && setReady(has),
-      () => live && setReady(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, [account]);
+  const [ready, setReady] = useChatReady(account);
 
   return (
     <div className="chat-page">

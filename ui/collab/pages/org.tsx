@@ -10,6 +10,8 @@ import { memberName } from '../chat-text';
 import { may, mayRemove, ROLE_LABELS } from '../organisation';
 import { EXAMPLE_EMAIL } from '../people-picker';
 import { ReportSettings } from '../report-settings';
+import { errorText } from '../error-text';
+import { useAction } from '../use-action';
 import { useOrganisation, type OrganisationState } from '../use-organisation';
 import '../collab.css';
 
@@ -17,20 +19,10 @@ type Run = (action: () => Promise<unknown>) => Promise<boolean>;
 
 function CreateOrganisation({ state }: { state: OrganisationState }) {
   const [name, setName] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
+  const { busy, error, run } = useAction();
   async function create() {
-    if (name.trim() === '' || busy) return;
-    setBusy(true);
-    setError('');
-    try {
-      await orgOps.createOrg(name.trim());
-      await state.reload();
-    } catch (e) {
-      setError(e instanceof Error ? e.message : String(e));
-    } finally {
-      setBusy(false);
-    }
+    if (name.trim() === '') return;
+    if (await run(() => orgOps.createOrg(name.trim()))) await state.reload();
   }
   return (
     <div className="chat-setup" data-testid="org-create">
@@ -204,7 +196,7 @@ export default function OrganisationPage() {
     try {
       await action();
     } catch (e) {
-      state.setErr(e instanceof Error ? e.message : String(e));
+      state.setErr(errorText(e));
       return false;
     }
     await state.reload();
