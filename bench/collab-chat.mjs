@@ -28,16 +28,26 @@ const ms = (v) => `${v.toFixed(1)} ms`.padStart(9);
 
 try {
   const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  // The main thread's processor time beside the wall time: on a busy machine the wall time waits
+  // for other processes, the processor time does not.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000;
   await page.goto(`http://127.0.0.1:${PORT}/`);
   await page.waitForFunction(() => 'chatBench' in window);
+  const before = await threadTime();
   const walls = sorted(await page.evaluate(() => window.chatBench.decrypt(1000, 5)));
   const median = walls[walls.length >> 1];
-  console.log(`decrypt 1'000 messages            median ${ms(median)}  worst ${ms(walls.at(-1))}   goal ≤ 200 ms: ${median <= 200 ? 'ok' : 'OVER'}`);
+  console.log(
+    `decrypt 1'000 messages            median ${ms(median)}  worst ${ms(walls.at(-1))}   processor per round (with sealing) ${ms(((await threadTime()) - before) / 5)}   goal ≤ 200 ms: ${median <= 200 ? 'ok' : 'OVER'}`,
+  );
   for (let round = 0; round < 3; round++) {
+    const before = await threadTime();
     const { mount, frames, atBottom } = await page.evaluate(() => window.chatBench.open(5000));
+    const cpu = (await threadTime()) - before;
     const longest = Math.max(...frames);
     console.log(
-      `open 5'000 held messages          render ${ms(mount)}  longest frame ${ms(longest)}   at bottom: ${atBottom ? 'yes' : 'NO'}   goal ≤ 50 ms per frame: ${longest <= 50 ? 'ok' : 'OVER'}`,
+      `open 5'000 held messages          render ${ms(mount)}  longest frame ${ms(longest)}   processor in all ${ms(cpu)}   at bottom: ${atBottom ? 'yes' : 'NO'}   goal ≤ 50 ms per frame: ${longest <= 50 ? 'ok' : 'OVER'}`,
     );
   }
 } finally {
