@@ -1,7 +1,9 @@
 // Benchmark of the chat in headless Chromium: node bench/collab-chat.mjs
 // Builds the benchmark page with Vite, serves it on 127.0.0.1:48712 and prints each figure beside
 // its goal: decrypting 1'000 messages of one conversation (goal: at most 200 ms), and opening a
-// conversation with 5'000 held messages, scrolled to the bottom (goal: no frame over 50 ms).
+// conversation with 5'000 held messages, scrolled to the bottom (goal: no frame over 50 ms); the
+// notes page with 2'000 notes of 40 securities (goals: first paint at most 300 ms, a search
+// keystroke at most 50 ms).
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
@@ -48,6 +50,16 @@ try {
     const longest = Math.max(...frames);
     console.log(
       `open 5'000 held messages          render ${ms(mount)}  longest frame ${ms(longest)}   processor in all ${ms(cpu)}   at bottom: ${atBottom ? 'yes' : 'NO'}   goal ≤ 50 ms per frame: ${longest <= 50 ? 'ok' : 'OVER'}`,
+    );
+  }
+  for (let round = 0; round < 3; round++) {
+    const before = await threadTime();
+    const { firstPaint, keystrokes } = await page.evaluate(() => window.chatBench.notes(2000, 40, ['m', 'ma', 'mar', 'marg', 'sym1', 'sym12', 'x', '']));
+    const cpu = (await threadTime()) - before;
+    const worst = Math.max(...keystrokes);
+    const median = sorted(keystrokes)[keystrokes.length >> 1];
+    console.log(
+      `notes, 2'000 of 40 securities     first paint ${ms(firstPaint)} (goal ≤ 300 ms: ${firstPaint <= 300 ? 'ok' : 'OVER'})   keystroke median ${ms(median)} worst ${ms(worst)} (goal ≤ 50 ms: ${worst <= 50 ? 'ok' : 'OVER'})   processor in all ${ms(cpu)}`,
     );
   }
 } finally {

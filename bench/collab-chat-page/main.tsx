@@ -10,6 +10,8 @@ import { createChatOps, type ChatMessage } from '../../ui/collab/conversations';
 import { createKeyring } from '../../ui/collab/keyring';
 import { messageLabel, newSharedKey, sealText } from '../../ui/collab/keys';
 import { MessageList } from '../../ui/collab/message-list';
+import { NotesList } from '../../ui/collab/notes-list';
+import { STANCES, type ResearchNote } from '../../ui/collab/notes';
 
 async function conversationWith(count: number) {
   const pair = (await crypto.subtle.generateKey({ name: 'ECDH', namedCurve: 'P-256' }, true, ['deriveBits'])) as CryptoKeyPair;
@@ -76,4 +78,43 @@ async function open(count: number): Promise<{ mount: number; frames: number[]; a
   return { mount, frames, atBottom };
 }
 
-(window as unknown as { chatBench: unknown }).chatBench = { decrypt, open };
+const nextPaint = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+
+/** The notes page's list with `count` notes of `symbols` securities: first paint, then one search keystroke per word. */
+async function notes(count: number, symbols: number, words: readonly string[]): Promise<{ firstPaint: number; keystrokes: number[] }> {
+  const all: ResearchNote[] = Array.from({ length: count }, (_, i) => ({
+    id: `n${i}`,
+    symbol: `SYM${i % symbols}.SW`,
+    title: `These ${i}: Qualität zum fairen Preis`,
+    stance: STANCES[i % 4],
+    target: i % 3 ? 90 + (i % 50) : null,
+    horizon: '12 Monate',
+    thesis: `Katalysatoren ${i}, Bewertung, Risiken. Marken stark, Margen stabil, Dividende wächst. Was die These widerlegen würde: Volumenrückgang.`,
+    authorId: i % 2 ? 'me' : 'b',
+    createdAt: '2026-03-01T10:00:00.000Z',
+    updatedAt: new Date(Date.UTC(2026, 0, 1) + i * 3_600_000).toISOString(),
+  }));
+  const org = { id: 'o', name: 'Firma', role: 'member', keyVersion: 1, needsRotation: false, keys: [], members: [] } as const;
+  const ops = { listNotes: async () => all, deleteNote: async () => {} };
+  const host = document.getElementById('root')!;
+  const root = createRoot(host);
+  const t0 = performance.now();
+  root.render(<NotesList org={org} me="me" ops={ops} />);
+  while (!host.querySelector('.note')) await new Promise((r) => requestAnimationFrame(r));
+  await nextPaint();
+  const firstPaint = performance.now() - t0;
+  const input = host.querySelector<HTMLInputElement>('.notes-search')!;
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  const keystrokes: number[] = [];
+  for (const word of words) {
+    const t = performance.now();
+    setValue.call(input, word);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    await nextPaint();
+    keystrokes.push(performance.now() - t);
+  }
+  root.unmount();
+  return { firstPaint, keystrokes };
+}
+
+(window as unknown as { chatBench: unknown }).chatBench = { decrypt, open, notes };

@@ -1,6 +1,6 @@
 // The research notes of the organisation, for all securities (notes page) or one (security tab),
 // with the editor. Only the author, the owner and the administrators see edit and delete.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Lock, Pencil, Trash2 } from 'lucide-react';
 import { Button, EmptyState, Field, IconButton, Modal, Select, Tabs, TextInput, confirmAction } from '../core/kit';
 import { formatDate, formatPrice } from '../core/format';
@@ -11,7 +11,7 @@ import type { OrganisationRecord } from './collab-api';
 import { notesOps } from './collab-service';
 import { errorText } from './error-text';
 import { useAction } from './use-action';
-import { filterNotes, mayEditNote, noteFromForm, STANCES, type ResearchNote, type Stance } from './notes';
+import { filterNotes, mayEditNote, noteFromForm, STANCES, type NotesOps, type ResearchNote, type Stance } from './notes';
 
 const STANCE_CLASS: Readonly<Record<Stance, string>> = { Kaufen: 'up', Halten: 'neutral', Verkaufen: 'down', Beobachten: 'gold' };
 
@@ -125,42 +125,145 @@ function NoteEditor({
   );
 }
 
-export function NotesList({ org, me, symbol }: { org: OrganisationRecord; me: string; symbol?: string }) {
+/** Notes rendered at first and added per step as the reader scrolls down. */
+export const NOTES_STEP = 60;
+
+/** One note; the same note object renders once, however often the list around it changes. */
+const NoteArticle = memo(function NoteArticle({
+  n,
+  org,
+  me,
+  withSymbol,
+  onEdit,
+  onDelete,
+}: {
+  n: ResearchNote;
+  org: OrganisationRecord;
+  me: string;
+  withSymbol: boolean;
+  onEdit: (n: ResearchNote) => void;
+  onDelete: (n: ResearchNote) => void;
+}) {
   const openSecurity = useAppStore((s) => s.openSecurity);
+  const author = authorName(org, me, n.authorId);
+  return (
+    <article className="note" data-note={n.id}>
+      <div className="note-head">
+        {withSymbol && (
+          <a className="note-symbol" translate="no" onClick={() => openSecurity(n.symbol)}>
+            {n.symbol}
+          </a>
+        )}
+        <span className={`note-stance ${STANCE_CLASS[n.stance]}`}>{n.stance}</span>
+        {n.target !== null && <span className="note-meta tabular">Kursziel {formatPrice(n.target)}</span>}
+        {n.horizon && (
+          <span className="note-meta" translate="no">
+            {n.horizon}
+          </span>
+        )}
+        <span className="spacer" />
+        <span className="note-meta">
+          <span translate={author.interfaceText ? undefined : 'no'}>{author.name}</span>
+          {' · '}
+          {formatDate(n.updatedAt, 'd. MMM yyyy')}
+        </span>
+        {mayEditNote(n, me, org.role) && (
+          <span className="note-actions">
+            <IconButton label="Bearbeiten" onClick={() => onEdit(n)}>
+              <Pencil size={14} />
+            </IconButton>
+            <IconButton label="Löschen" onClick={() => onDelete(n)}>
+              <Trash2 size={14} />
+            </IconButton>
+          </span>
+        )}
+      </div>
+      <h3 className="note-title" translate="no">
+        {n.title}
+      </h3>
+      <div className="note-thesis" translate="no">
+        {n.thesis}
+      </div>
+    </article>
+  );
+});
+
+/** Adds a step of notes whenever the end of the rendered ones comes into view. */
+function MoreNotes({ onMore }: { onMore: () => void }) {
+  const mark = useRef<HTMLDivElement>(null);
+  const more = useRef(onMore);
+  more.current = onMore;
+  useEffect(() => {
+    const el = mark.current;
+    if (!el || typeof IntersectionObserver === 'undefined') return;
+    const seen = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && more.current(), { rootMargin: '600px' });
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, []);
+  return <div ref={mark} className="notes-more" />;
+}
+
+export function NotesList({
+  org,
+  me,
+  symbol,
+  ops = notesOps,
+}: {
+  org: OrganisationRecord;
+  me: string;
+  symbol?: string;
+  ops?: Pick<NotesOps, 'listNotes' | 'deleteNote'>;
+}) {
   const [notes, setNotes] = useState<readonly ResearchNote[] | null>(null);
   const [error, setError] = useState('');
   const [search, setSearch] = useState('');
   const [stance, setStance] = useState<Stance | ''>('');
   const [editing, setEditing] = useState<EditorState | null>(null);
+  const [limit, setLimit] = useState(NOTES_STEP);
 
   const load = useCallback(async () => {
     try {
-      setNotes(await notesOps.listNotes(org));
+      setNotes(await ops.listNotes(org));
     } catch (e) {
       setError(errorText(e));
     }
-  }, [org]);
+  }, [org, ops]);
   useEffect(() => {
     void load();
   }, [load]);
 
   const shown = useMemo(() => filterNotes(notes ?? [], { symbol, stance, search }), [notes, symbol, stance, search]);
 
-  async function remove(note: ResearchNote) {
-    if (!(await confirmAction('Notiz löschen?', `«${note.title}» wird für die ganze Organisation gelöscht.`, 'Löschen'))) return;
-    setError('');
-    try {
-      await notesOps.deleteNote(note.id);
-    } catch (e) {
-      setError(errorText(e));
-    }
-    await load();
-  }
+  const remove = useCallback(
+    async (note: ResearchNote) => {
+      if (!(await confirmAction('Notiz löschen?', `«${note.title}» wird für die ganze Organisation gelöscht.`, 'Löschen'))) return;
+      setError('');
+      try {
+        await ops.deleteNote(note.id);
+      } catch (e) {
+        setError(errorText(e));
+      }
+      await load();
+    },
+    [ops, load],
+  );
+  const edit = useCallback((note: ResearchNote) => setEditing({ note }), []);
+  const askRemove = useCallback((note: ResearchNote) => void remove(note), [remove]);
 
   return (
     <div className="notes" data-testid="notes-list">
       <div className="notes-toolbar">
-        {!symbol && <TextInput className="notes-search" placeholder="Titel oder Stichwort suchen" value={search} onChange={(e) => setSearch(e.target.value)} />}
+        {!symbol && (
+          <TextInput
+            className="notes-search"
+            placeholder="Titel oder Stichwort suchen"
+            value={search}
+            onChange={(e) => {
+              setSearch(e.target.value);
+              setLimit(NOTES_STEP);
+            }}
+          />
+        )}
         <Select aria-label="Einschätzung" value={stance} onChange={(e) => setStance(e.target.value as Stance | '')}>
           <option value="">Alle Einschätzungen</option>
           {STANCES.map((s) => (
@@ -181,49 +284,10 @@ export function NotesList({ org, me, symbol }: { org: OrganisationRecord; me: st
           body="Halten Sie Ihre Anlagethese fest – Einschätzung, Kursziel, Horizont und Risiken. Alle in Ihrer Organisation sehen sie, sonst niemand."
         />
       )}
-      {shown.map((n) => {
-        const author = authorName(org, me, n.authorId);
-        return (
-          <article key={n.id} className="note" data-note={n.id}>
-            <div className="note-head">
-              {!symbol && (
-                <a className="note-symbol" translate="no" onClick={() => openSecurity(n.symbol)}>
-                  {n.symbol}
-                </a>
-              )}
-              <span className={`note-stance ${STANCE_CLASS[n.stance]}`}>{n.stance}</span>
-              {n.target !== null && <span className="note-meta tabular">Kursziel {formatPrice(n.target)}</span>}
-              {n.horizon && (
-                <span className="note-meta" translate="no">
-                  {n.horizon}
-                </span>
-              )}
-              <span className="spacer" />
-              <span className="note-meta">
-                <span translate={author.interfaceText ? undefined : 'no'}>{author.name}</span>
-                {' · '}
-                {formatDate(n.updatedAt, 'd. MMM yyyy')}
-              </span>
-              {mayEditNote(n, me, org.role) && (
-                <span className="note-actions">
-                  <IconButton label="Bearbeiten" onClick={() => setEditing({ note: n })}>
-                    <Pencil size={14} />
-                  </IconButton>
-                  <IconButton label="Löschen" onClick={() => void remove(n)}>
-                    <Trash2 size={14} />
-                  </IconButton>
-                </span>
-              )}
-            </div>
-            <h3 className="note-title" translate="no">
-              {n.title}
-            </h3>
-            <div className="note-thesis" translate="no">
-              {n.thesis}
-            </div>
-          </article>
-        );
-      })}
+      {shown.slice(0, limit).map((n) => (
+        <NoteArticle key={n.id} n={n} org={org} me={me} withSymbol={!symbol} onEdit={edit} onDelete={askRemove} />
+      ))}
+      {shown.length > limit && <MoreNotes key={limit} onMore={() => setLimit((l) => l + NOTES_STEP)} />}
       {editing && <NoteEditor org={org} fixedSymbol={symbol} editing={editing} onClose={() => setEditing(null)} onSaved={() => void load()} />}
     </div>
   );
