@@ -95,7 +95,7 @@ async function notes(count: number, symbols: number, words: readonly string[]): 
     updatedAt: new Date(Date.UTC(2026, 0, 1) + i * 3_600_000).toISOString(),
   }));
   const org = { id: 'o', name: 'Firma', role: 'member', keyVersion: 1, needsRotation: false, keys: [], members: [] } as const;
-  const ops = { listNotes: async () => all, deleteNote: async () => {} };
+  const ops = { listNotes: async () => all, deleteNote: async () => undefined };
   const host = document.getElementById('root')!;
   const root = createRoot(host);
   const t0 = performance.now();
