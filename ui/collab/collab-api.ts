@@ -144,6 +144,11 @@ const noteRecord = (b: Json): NoteRecord => ({
 /** A record id in a path, encoded so that no id can reach another endpoint. */
 const seg = (id: string) => encodeURIComponent(id);
 
+/** A call whose answer carries nothing the client needs. */
+const done = async (call: Promise<unknown>): Promise<void> => {
+  await call;
+};
+
 export function createCollabApi(request: SessionRequest) {
   const data = async (path: string) => list((await request('GET', path)).data);
   const newId = async (path: string, body: object): Promise<string> => {
@@ -160,22 +165,22 @@ export function createCollabApi(request: SessionRequest) {
       if (p.id === '') throw new ApiError(BAD_ANSWER, 200);
       return p;
     },
-    setName: async (displayName: string) => void (await request('PUT', '/chat/profile', { displayName })),
+    setName: (displayName: string) => done(request('PUT', '/chat/profile', { displayName })),
     async lookup(email: string): Promise<Person> {
       const p = person(await request('GET', lookupPath(email)));
       if (p.id === '') throw new ApiError(BAD_ANSWER, 200);
       return p;
     },
-    verifyPassword: async (authKey: string) => void (await request('POST', '/chat/verify-password', { authKey })),
+    verifyPassword: (authKey: string) => done(request('POST', '/chat/verify-password', { authKey })),
     list: async () => (await data('/chat/conversations')).map(conversationRecord),
     summary: async () => int((await request('GET', '/chat/summary')).unread),
     async messages(id: string, after: number): Promise<MessageRecord[]> {
       const rows = await data(`${conv(id)}/messages?after=${after}&limit=${MESSAGE_PAGE}`);
       return rows.map(messageRecord).filter((m): m is MessageRecord => m !== null);
     },
-    read: async (id: string, lastId: number) => void (await request('POST', `${conv(id)}/read`, { lastId })),
-    leave: async (id: string) => void (await request('POST', `${conv(id)}/leave`)),
-    remove: async (id: string) => void (await request('DELETE', conv(id))),
+    read: (id: string, lastId: number) => done(request('POST', `${conv(id)}/read`, { lastId })),
+    leave: (id: string) => done(request('POST', `${conv(id)}/leave`)),
+    remove: (id: string) => done(request('DELETE', conv(id))),
     async sendMessage(id: string, body: { keyVersion: number; ciphertext: string; iv: string }): Promise<number> {
       const answer = await request('POST', `${conv(id)}/messages`, body);
       const newMessage = int(answer.id);
@@ -184,30 +189,30 @@ export function createCollabApi(request: SessionRequest) {
     },
     createConversation: (body: { kind: ConversationKind; nameCt: string; nameIv: string; keys: readonly KeyGrant[] }) =>
       newId('/chat/conversations', body),
-    renameConversation: async (id: string, nameCt: string, nameIv: string) => void (await request('PUT', `${conv(id)}/name`, { nameCt, nameIv })),
-    addMember: async (id: string, userId: string, keys: readonly VersionedKeyGrant[]) =>
-      void (await request('POST', `${conv(id)}/members`, { userId, keys })),
-    removeMember: async (id: string, userId: string, version: number, keys: readonly KeyGrant[]) =>
-      void (await request('POST', `${conv(id)}/remove`, { userId, version, keys })),
-    rotate: async (id: string, version: number, keys: readonly KeyGrant[]) => void (await request('POST', `${conv(id)}/rotate`, { version, keys })),
+    renameConversation: (id: string, nameCt: string, nameIv: string) => done(request('PUT', `${conv(id)}/name`, { nameCt, nameIv })),
+    addMember: (id: string, userId: string, keys: readonly VersionedKeyGrant[]) =>
+      done(request('POST', `${conv(id)}/members`, { userId, keys })),
+    removeMember: (id: string, userId: string, version: number, keys: readonly KeyGrant[]) =>
+      done(request('POST', `${conv(id)}/remove`, { userId, version, keys })),
+    rotate: (id: string, version: number, keys: readonly KeyGrant[]) => done(request('POST', `${conv(id)}/rotate`, { version, keys })),
 
     async getOrg(): Promise<OrganisationRecord | null> {
       const org = (await request('GET', '/org')).org;
       return isObject(org) ? organisationRecord(org) : null;
     },
-    createOrg: async (name: string, key: WrappedKey) => void (await request('POST', '/org', { name, key })),
-    renameOrg: async (name: string) => void (await request('PUT', '/org/name', { name })),
-    setMemberRole: async (userId: string, role: OrgRole) => void (await request('POST', `/org/members/${seg(userId)}/role`, { role })),
-    leaveOrg: async () => void (await request('POST', '/org/leave')),
-    invite: async (userId: string, role: OrgRole, keys: readonly VersionedKeyGrant[]) => void (await request('POST', '/org/members', { userId, role, keys })),
-    removeOrgMember: async (userId: string, version: number, keys: readonly KeyGrant[]) =>
-      void (await request('POST', `/org/members/${seg(userId)}/remove`, { version, keys })),
-    rotateOrg: async (version: number, keys: readonly KeyGrant[]) => void (await request('POST', '/org/rotate', { version, keys })),
+    createOrg: (name: string, key: WrappedKey) => done(request('POST', '/org', { name, key })),
+    renameOrg: (name: string) => done(request('PUT', '/org/name', { name })),
+    setMemberRole: (userId: string, role: OrgRole) => done(request('POST', `/org/members/${seg(userId)}/role`, { role })),
+    leaveOrg: () => done(request('POST', '/org/leave')),
+    invite: (userId: string, role: OrgRole, keys: readonly VersionedKeyGrant[]) => done(request('POST', '/org/members', { userId, role, keys })),
+    removeOrgMember: (userId: string, version: number, keys: readonly KeyGrant[]) =>
+      done(request('POST', `/org/members/${seg(userId)}/remove`, { version, keys })),
+    rotateOrg: (version: number, keys: readonly KeyGrant[]) => done(request('POST', '/org/rotate', { version, keys })),
 
     listNotes: async () => (await data('/notes')).map(noteRecord),
-    createNote: async (body: { keyVersion: number; ct: string; iv: string }) => void (await request('POST', '/notes', body)),
-    updateNote: async (id: string, body: { keyVersion: number; ct: string; iv: string }) => void (await request('PUT', `/notes/${seg(id)}`, body)),
-    deleteNote: async (id: string) => void (await request('DELETE', `/notes/${seg(id)}`)),
+    createNote: (body: { keyVersion: number; ct: string; iv: string }) => done(request('POST', '/notes', body)),
+    updateNote: (id: string, body: { keyVersion: number; ct: string; iv: string }) => done(request('PUT', `/notes/${seg(id)}`, body)),
+    deleteNote: (id: string) => done(request('DELETE', `/notes/${seg(id)}`)),
   };
 }
 
