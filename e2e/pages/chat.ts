@@ -70,10 +70,10 @@ export class ChatPage {
     return chat;
   }
 
-  /** Opens the chat page anew (its list loads at once). */
-  async visit(): Promise<void> {
+  /** Opens a page anew, the chat page unless told otherwise (its list loads at once). */
+  async visit(pageKey = 'chat'): Promise<void> {
     await this.shell.go('start');
-    await this.shell.go('chat');
+    await this.shell.go(pageKey);
   }
 
   async setUp(): Promise<void> {

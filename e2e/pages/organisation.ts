@@ -12,9 +12,8 @@ export class OrganisationPage {
     this.members = this.page.getByTestId('org-members');
   }
 
-  async open(): Promise<void> {
-    await this.user.shell.go('start');
-    await this.user.shell.go('org');
+  open(): Promise<void> {
+    return this.user.visit('org');
   }
 
   async create(name: string): Promise<void> {
@@ -55,9 +54,8 @@ export class NotesPage {
     this.list = this.page.getByTestId('notes-list');
   }
 
-  async open(): Promise<void> {
-    await this.user.shell.go('start');
-    await this.user.shell.go('notes');
+  open(): Promise<void> {
+    return this.user.visit('notes');
   }
 
   async write(search: string, title: string, thesis: string, target = ''): Promise<void> {
