@@ -8,12 +8,13 @@ import { useAppStore } from '../core/store';
 import { createChatSession, type ChatSession } from './chat-session';
 import { initials, memberName, OWN_NAME } from './chat-text';
 import { collabApi, chatOps, keyring } from './collab-service';
-import type { Conversation } from './conversations';
+import type { ChatMessage, Conversation } from './conversations';
 import { ManageConversationDialog } from './manage-conversation-dialog';
 import { MessageList } from './message-list';
 import { NewConversationDialog } from './new-conversation-dialog';
 
 const MAX_COMPOSER_ROWS = 5;
+const NO_MESSAGES: readonly ChatMessage[] = [];
 
 function ConversationRow({ c, open, onOpen }: { c: Conversation; open: boolean; onOpen: () => void }) {
   const kindLine = c.kind === 'team' ? `${c.members.length} Personen` : 'Direkt';
@@ -126,7 +127,7 @@ export function ChatRoom() {
             </div>
             <MessageList
               key={open.id}
-              messages={messages ?? []}
+              messages={messages ?? NO_MESSAGES}
               ownId={ownId}
               members={open.members}
               team={open.kind === 'team'}
