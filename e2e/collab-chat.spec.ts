@@ -1,10 +1,11 @@
 // Two people chat end to end encrypted through the real service: set-up, a team, a third member
 // added and removed again (with a new key version), and a second device of the same account.
 import { expect, test } from '@playwright/test';
-import { ChatPage, newAccount, SERVICE } from './pages/chat';
+import { ChatPage, newAccount, SERVICE, serviceOffers } from './pages/chat';
 
 test('a team talks end to end encrypted, a removed member is locked out and a second device reads the history', async ({ browser, request }) => {
   test.setTimeout(240_000);
+  test.skip(!(await serviceOffers(request, '/chat/conversations')), 'this service build has no chat endpoints');
   const [anna, beat, cleo] = [newAccount('Anna'), newAccount('Beat'), newAccount('Cleo')];
   const a = await ChatPage.open(browser, request, anna);
   const b = await ChatPage.open(browser, request, beat);

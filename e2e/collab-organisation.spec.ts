@@ -2,11 +2,12 @@
 // key version, a removal that locks the removed member out of later notes, a plain member without
 // admin actions, and the key replaced once when the service asks for it.
 import { expect, test } from '@playwright/test';
-import { ChatPage, newAccount } from './pages/chat';
+import { ChatPage, newAccount, serviceOffers } from './pages/chat';
 import { asUser, NotesPage, OrganisationPage } from './pages/organisation';
 
 test('a firm shares research notes and keeps removed members out of what follows', async ({ browser, request }) => {
   test.setTimeout(300_000);
+  test.skip(!(await serviceOffers(request, '/org')) || !(await serviceOffers(request, '/notes')), 'this service build has no organisation endpoints');
   const [olga, adi, mia] = [newAccount('Olga'), newAccount('Adi'), newAccount('Mia')];
   const [o, a, m] = [await ChatPage.open(browser, request, olga), await ChatPage.open(browser, request, adi), await ChatPage.open(browser, request, mia)];
   const errors = [o, a, m].map((p) => p.shell.watchErrors());

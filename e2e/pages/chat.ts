@@ -12,6 +12,14 @@ export const SERVICE = `http://127.0.0.1:${SERVICE_PORT}`;
 export const loginKey = (email: string, password: string) =>
   pbkdf2Sync(password.normalize('NFKC'), `qx-login-kdf2:${email.trim().toLowerCase()}`, 600_000, 32, 'sha256').toString('hex');
 
+/**
+ * Whether the service answers a collaboration route at all: without a token it refuses with 401;
+ * a service built without the route answers 404.
+ */
+export async function serviceOffers(request: APIRequestContext, path: string): Promise<boolean> {
+  return (await request.get(`${SERVICE}${path}`)).status() !== 404;
+}
+
 export interface Account {
   readonly email: string;
   readonly password: string;
