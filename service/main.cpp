@@ -115,8 +115,12 @@ int main(int argc, char** argv) {
 
   const kestrel::Clock clock =
       options->fixed_clock_ms ? kestrel::Clock(*options->fixed_clock_ms) : kestrel::Clock();
-  kestrel::Service service(**store, outbox, clock, log_line);
-  service.install(*server);
+  auto service = kestrel::Service::open(**store, outbox, clock, log_line);
+  if (!service) {
+    log_line("cannot open database: " + service.failure().message);
+    return 1;
+  }
+  (*service)->install(*server);
 
   int port = options->port;
   if (port == 0) {

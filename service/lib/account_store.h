@@ -115,6 +115,8 @@ class AccountStore {
   Result<Member> lookup(const std::string& email_key);
 
   const AccountRules& rules() const { return rules_; }
+  // The database the other areas keep their tables in (they refer to users and chat keys).
+  sql::Database& database() { return *db_; }
 
  private:
   AccountStore(std::unique_ptr<sql::Database> db, const std::string& vault_dir, AccountRules rules)

@@ -291,4 +291,13 @@ std::optional<std::int64_t> BodyObject::integer(const std::string& name) const {
   return v;
 }
 
+std::optional<nlohmann::json> BodyObject::structured(const std::string& name) const {
+  const auto it = fields_.find(name);
+  if (it == fields_.end() || it->second.kind != Kind::Composite) return std::nullopt;
+  // Kept as compact JSON text by the general parser; the lists it holds are small.
+  auto value = nlohmann::json::parse(it->second.value(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class BodyObject {
   std::optional<std::string_view> text_view(const std::string& name) const;
   // The field's value when it is a JSON integer (no fraction, no exponent) that fits 64 bits.
   std::optional<std::int64_t> integer(const std::string& name) const;
+  // The field's value when it is an array or object (lists of keys, access entries).
+  std::optional<nlohmann::json> structured(const std::string& name) const;
+  // Whether the body names the field at all (with any value, null included).
+  bool has(const std::string& name) const { return fields_.count(name) != 0; }
 
   enum class Kind { String, Number, Literal, Composite };
   struct Field {

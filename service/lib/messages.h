@@ -48,4 +48,49 @@ inline constexpr const char* kInternal =
 // Field validation: {0} is the field's wire name.
 inline constexpr const char* kBadField = "Die Anfrage ist ungültig: «{0}» fehlt oder ist ungültig.";
 
+// Collaboration: conversations, the organisation, notes and mandates.
+inline constexpr const char* kUnknownConversation = "Dieses Gespräch gibt es nicht.";
+inline constexpr const char* kUnknownUser = "Diese Person hat kein Konto bei Kestrel.";
+inline constexpr const char* kNoChatSetUp = "Bitte richten Sie zuerst den Chat ein.";
+inline constexpr const char* kPersonWithoutChat =
+    "Diese Person hat den Chat noch nicht eingerichtet.";
+inline constexpr const char* kOwnerOnly = "Das darf nur der Besitzer des Gesprächs.";
+inline constexpr const char* kAlreadyMember = "Diese Person ist bereits Mitglied.";
+inline constexpr const char* kNotAMember = "Diese Person ist kein Mitglied.";
+inline constexpr const char* kDirectPair = "Eine Direktnachricht hat genau zwei Personen.";
+inline constexpr const char* kTooManyMembers = "Es sind höchstens {0} Mitglieder möglich.";
+inline constexpr const char* kKeyVersionStale =
+    "Der Schlüssel wurde inzwischen erneuert. Bitte laden Sie neu und versuchen Sie es erneut.";
+inline constexpr const char* kGrantsMismatch =
+    "Die Mitglieder haben sich inzwischen geändert. Bitte laden Sie neu und versuchen Sie es "
+    "erneut.";
+inline constexpr const char* kDuplicateGrant =
+    "Die Anfrage ist ungültig: ein Schlüssel ist mehrfach angegeben.";
+inline constexpr const char* kNeedOwnKey =
+    "Die Anfrage ist ungültig: der Schlüssel für Sie selbst fehlt.";
+inline constexpr const char* kRemoveSelf = "Um selbst zu gehen, wählen Sie «Verlassen».";
+inline constexpr const char* kNoOrganisation = "Sie gehören zu keiner Organisation.";
+inline constexpr const char* kOrganisationExists = "Sie gehören bereits zu einer Organisation.";
+inline constexpr const char* kPersonInOrganisation =
+    "Diese Person gehört bereits zu einer Organisation.";
+inline constexpr const char* kAdminsOnly = "Das dürfen nur Besitzer und Administratoren.";
+inline constexpr const char* kOrgOwnerOnly = "Das darf nur der Besitzer der Organisation.";
+inline constexpr const char* kOwnerStays =
+    "Der Besitzer kann die Organisation nicht verlassen.";
+inline constexpr const char* kOwnerUntouchable =
+    "Der Besitzer lässt sich weder entfernen noch in seiner Rolle ändern.";
+inline constexpr const char* kUnknownNote = "Diese Notiz gibt es nicht.";
+inline constexpr const char* kNoteAuthorOnly =
+    "Notizen ändern nur ihre Verfasser, Besitzer und Administratoren.";
+inline constexpr const char* kUnknownMandate = "Dieses Mandat gibt es nicht.";
+inline constexpr const char* kMandateReadOnly =
+    "Mit dem Recht «Lesen» lässt sich das Mandat nicht ändern.";
+inline constexpr const char* kMandateManagersOnly =
+    "Das dürfen nur Personen mit dem Recht «Verwalten».";
+inline constexpr const char* kMandateConflict =
+    "Das Mandat wurde inzwischen von einer anderen Person geändert. Bitte laden Sie neu.";
+inline constexpr const char* kLastManager =
+    "Ein Mandat braucht mindestens eine Person mit dem Recht «Verwalten».";
+inline constexpr const char* kNoAccess = "Diese Person hat keinen Zugriff auf das Mandat.";
+
 }  // namespace kestrel::msg

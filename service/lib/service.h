@@ -1,53 +1,50 @@
-// The account, vault, chat-key and profile endpoints, plus what every route shares: CORS for
-// the interface's origins, JSON error bodies and error logging without secrets.
+// The service: wires the route modules (accounts, vault, chat, organisation, notes, mandates
+// and, when built in, the market) onto the server, with what every route shares: CORS for the
+// interface's origins, JSON error bodies and error logging without secrets.
 #pragma once
 
 #include <httplib.h>
 
-#include <cstddef>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "account_store.h"
+#include "chat_store.h"
+#include "mandate_store.h"
+#include "note_store.h"
+#include "org_store.h"
 #include "clock.h"
 #include "outbox.h"
+#include "routes.h"
+#include "vault_routes.h"
 
 namespace kestrel {
-
-// The largest request body the service reads (the vault upload is the big one).
-inline constexpr std::size_t kMaxBodyBytes = 64u * 1024 * 1024;
 
 // Whether a browser page from `origin` may call the service: the host's app origin and
 // loopback previews on any port.
 bool allowed_origin(const std::string& origin);
 
-// Where log lines go (the console in production, a capture in tests).
-using LogSink = std::function<void(const std::string&)>;
-
 class Service {
  public:
-  Service(AccountStore& store, Outbox& outbox, Clock clock, LogSink log);
+  // Opens the tables of every area in the account store's database.
+  static Result<std::unique_ptr<Service>> open(AccountStore& store, Outbox& outbox, Clock clock,
+                                               LogSink log);
 
   // Registers every route (including the market routes when they are built in) and the shared
   // handlers on `server`.
   void install(httplib::Server& server);
 
-  // The user id behind the request's bearer token, when it is valid and unexpired.
-  std::optional<std::string> session_user(const httplib::Request& req);
-
  private:
-  void auth_routes(httplib::Server& server);
-  void account_routes(httplib::Server& server);
-  void vault_routes(httplib::Server& server);
-  void chat_routes(httplib::Server& server);
+  Service(AccountStore& store, Outbox& outbox, Clock clock, LogSink log)
+      : ctx_{store, clock, std::move(log)}, outbox_(outbox) {}
   void shared_handlers(httplib::Server& server);
-  bool send_code(const IssuedCode& issued, httplib::Response& res);
 
-  AccountStore& store_;
+  RouteContext ctx_;
   Outbox& outbox_;
-  Clock clock_;
-  LogSink log_;
+  std::unique_ptr<ChatStore> chat_;
+  std::unique_ptr<OrgStore> org_;
+  std::unique_ptr<NoteStore> notes_;
+  std::unique_ptr<MandateStore> mandates_;
 };
 
 }  // namespace kestrel

@@ -133,4 +133,13 @@ std::string email_key(const std::string& trimmed) {
   return out;
 }
 
+bool valid_one_line(std::string_view text, std::size_t max_chars) {
+  std::size_t count = 0;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return false;
+    if ((c & 0xc0) != 0x80) ++count;
+  }
+  return count <= max_chars && valid_utf8(text);
+}
+
 }  // namespace kestrel

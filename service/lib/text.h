@@ -16,6 +16,10 @@ std::optional<std::string> trimmed_email(const std::string& typed);
 // mapping, independent of the locale).
 std::string email_key(const std::string& trimmed);
 
+// Whether `text` is well-formed UTF-8 of at most `max_chars` code points without control
+// characters (so one line): names shown in lists.
+bool valid_one_line(std::string_view text, std::size_t max_chars);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool valid_utf8(std::string_view text);
 

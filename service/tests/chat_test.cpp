@@ -1,34 +1,10 @@
 // Chat keys, the chat profile, password confirmation and looking people up.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
 
 #include "harness.h"
 
 namespace kestrel::test {
 namespace {
-
-std::string public_key_base64(const char* curve) {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve);
-  unsigned char* der = nullptr;
-  const int len = i2d_PUBKEY(key, &der);
-  std::string raw(reinterpret_cast<char*>(der), static_cast<std::size_t>(len));
-  OPENSSL_free(der);
-  EVP_PKEY_free(key);
-  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(
-      reinterpret_cast<unsigned char*>(out.data()),
-      reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()))));
-  return out;
-}
-
-json key_record(const std::string& public_key) {
-  return json{{"publicKey", public_key},
-              {"wrappedPrivate", base64_of_random(138 + 16)},
-              {"wrapIv", base64_of_random(12)},
-              {"kdfSalt", base64_of_random(16)},
-              {"kdfIterations", 600000}};
-}
 
 class ChatTest : public ::testing::Test {
  protected:
@@ -40,7 +16,7 @@ TEST_F(ChatTest, AKeyRecordIsSetOnceAndNeverReplaced) {
   const Account a = sign_up(server, "mona@example.ch");
   EXPECT_EQ(server.call("GET", "/chat/keys/me", std::nullopt, a.token).status, 404);
 
-  const json record = key_record(public_key_base64("P-256"));
+  const json record = chat_key_record(public_key_base64("P-256"));
   ASSERT_EQ(server.call("PUT", "/chat/keys", record, a.token).status, 200);
   const Reply got = server.call("GET", "/chat/keys/me", std::nullopt, a.token);
   ASSERT_EQ(got.status, 200);
@@ -49,7 +25,7 @@ TEST_F(ChatTest, AKeyRecordIsSetOnceAndNeverReplaced) {
   // A second device with its own fresh pair must not replace the first one's.
   const std::string device_b = sign_in(server, a.email, a.key);
   const Reply again =
-      server.call("PUT", "/chat/keys", key_record(public_key_base64("P-256")), device_b);
+      server.call("PUT", "/chat/keys", chat_key_record(public_key_base64("P-256")), device_b);
   EXPECT_EQ(again.status, 409);
   EXPECT_EQ(again.body["error"], "Für dieses Konto sind bereits Chat-Schlüssel hinterlegt.");
   EXPECT_EQ(server.call("GET", "/chat/keys/me", std::nullopt, device_b).body, record);
@@ -69,7 +45,7 @@ TEST_F(ChatTest, MalformedKeyRecordsAreRefused) {
       {"kdfIterations", 100000000},
   };
   for (const auto& [field, value] : cases) {
-    json body = key_record(good);
+    json body = chat_key_record(good);
     body[field] = value;
     const Reply r = server.call("PUT", "/chat/keys", body, a.token);
     EXPECT_EQ(r.status, 400) << field << " " << value.dump().substr(0, 40);
@@ -107,7 +83,7 @@ TEST_F(ChatTest, ProfileLookupAndPasswordCheck) {
                               {"email", "Olga.Keller@Example.ch"},
                               {"displayName", "Olga Keller"},
                               {"publicKey", ""}}));
-  const json record = key_record(public_key_base64("P-256"));
+  const json record = chat_key_record(public_key_base64("P-256"));
   ASSERT_EQ(server.call("PUT", "/chat/keys", record, a.token).status, 200);
   found = server.call("GET", path, std::nullopt, b.token);
   EXPECT_EQ(found.body["publicKey"], record["publicKey"]);

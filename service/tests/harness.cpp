@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/x509.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,7 +228,7 @@ std::string auth_key(const std::string& label) {
 }
 
 Account sign_up(Server& server, const std::string& email, const std::string& label) {
-  Account a{email, auth_key(email + label), "", ""};
+  Account a{email, auth_key(email + label), "", "", ""};
   const Reply reg =
       server.call("POST", "/auth/register", json{{"email", email}, {"authKey", a.key}});
   EXPECT_EQ(reg.status, 200) << reg.raw;
@@ -263,6 +264,42 @@ std::string base64_of_random(std::size_t bytes) {
                       reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(bytes));
   out.resize(static_cast<std::size_t>(n));
   return out;
+}
+
+std::string public_key_base64(const char* curve) {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve);
+  unsigned char* der = nullptr;
+  const int len = i2d_PUBKEY(key, &der);
+  std::string raw(reinterpret_cast<char*>(der), static_cast<std::size_t>(len));
+  OPENSSL_free(der);
+  EVP_PKEY_free(key);
+  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
+  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+      reinterpret_cast<unsigned char*>(out.data()),
+      reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()))));
+  return out;
+}
+
+json chat_key_record(const std::string& public_key) {
+  return json{{"publicKey", public_key},
+              {"wrappedPrivate", base64_of_random(138 + 16)},
+              {"wrapIv", base64_of_random(12)},
+              {"kdfSalt", base64_of_random(16)},
+              {"kdfIterations", 600000}};
+}
+
+Account chat_account(Server& server, const std::string& email) {
+  Account a = sign_up(server, email);
+  a.public_key = public_key_base64();
+  const Reply r = server.call("PUT", "/chat/keys", chat_key_record(a.public_key), a.token);
+  EXPECT_EQ(r.status, 200) << r.raw;
+  return a;
+}
+
+json key_grant(const std::string& user_id) {
+  return json{{"userId", user_id},
+              {"wrappedKey", base64_of_random(48)},
+              {"wrapIv", base64_of_random(12)}};
 }
 
 json vault_body(std::int64_t base_version, std::size_t bytes) {

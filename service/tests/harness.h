@@ -90,6 +90,7 @@ struct Account {
   std::string key;
   std::string token;
   std::string id;
+  std::string public_key;  // the registered chat public key, once the chat is set up
 };
 
 // Registers and confirms an account with the code from the outbox; fails the test on error.
@@ -98,6 +99,16 @@ Account sign_up(Server& server, const std::string& email, const std::string& lab
 std::string sign_in(Server& server, const std::string& email, const std::string& key);
 
 std::string base64_of_random(std::size_t bytes);
+
+// Base64 of the DER SubjectPublicKeyInfo of a fresh EC key on `curve` ("P-256", "P-384").
+std::string public_key_base64(const char* curve = "P-256");
+// A chat key record for `public_key` (the wrapped private key is random: the service never
+// opens it).
+json chat_key_record(const std::string& public_key);
+// Signs up and registers chat keys, as the interface does at the first sign-in.
+Account chat_account(Server& server, const std::string& email);
+// A wrapped key for `user_id` as a client sends it (random bytes of the right sizes).
+json key_grant(const std::string& user_id);
 
 // A valid vault upload with the given base version and a ciphertext of `bytes` random bytes.
 json vault_body(std::int64_t base_version, std::size_t bytes = 64);
