@@ -52,6 +52,9 @@ test('a team talks end to end encrypted, a removed member is locked out and a se
   await expect(again).toContainText('Schlüsselversion 2.');
   await a.page.keyboard.press('Escape');
   await a.send('Ohne Cleo weiter.');
+  // B's list still holds version 1 until it is listed again; opened anew it writes under version 2.
+  await b.visit();
+  await b.row('Investment-Komitee').click();
   await b.send('Einverstanden.');
 
   const cToken = await c.page.evaluate(() => localStorage.getItem('orlan-secret-session-token'));
