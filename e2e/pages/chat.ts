@@ -89,7 +89,8 @@ export class ChatPage {
     const setup = this.page.getByTestId('chat-setup');
     await setup.getByPlaceholder('Passwort').fill(this.account.password);
     await setup.getByRole('button', { name: 'Einrichten' }).click();
-    await expect(this.list).toBeVisible({ timeout: 20_000 });
+    // Two password derivations of 600000 rounds each run before the list shows.
+    await expect(this.list).toBeVisible({ timeout: 60_000 });
   }
 
   row(name: string): Locator {
