@@ -62,9 +62,9 @@ export class NotesPage {
     await this.list.getByRole('button', { name: 'Neue Notiz' }).click();
     const editor = this.page.getByTestId('note-editor');
     await editor.getByRole('combobox').fill(search);
-    await this.page.getByRole('option').first().click();
+    await editor.locator('.security-search').getByRole('option').first().click();
     await editor.getByPlaceholder('z.B. Qualität zum fairen Preis').fill(title);
-    await editor.getByRole('tab', { name: 'Kaufen' }).click();
+    await editor.getByRole('tab', { name: 'Kaufen', exact: true }).click();
     await editor.getByPlaceholder('optional').fill(target);
     await editor.locator('textarea').fill(thesis);
     await this.user.shell.dialogs.getByRole('button', { name: 'Speichern' }).click();

@@ -99,9 +99,11 @@ function NoteEditor({
         <Field label="Überschrift">
           <TextInput placeholder="z.B. Qualität zum fairen Preis" value={title} onChange={(e) => setTitle(e.target.value)} />
         </Field>
-        <Field label="Einschätzung">
+        {/* Not a label: a label would name only the first of the choices after itself. */}
+        <div className="field">
+          <span className="eyebrow">Einschätzung</span>
           <Tabs value={stance} options={STANCES.map((s) => ({ value: s, label: s }))} onChange={setStance} />
-        </Field>
+        </div>
         <div className="note-pair">
           <Field label="Kursziel">
             <TextInput inputMode="decimal" placeholder="optional" value={target} onChange={(e) => setTarget(e.target.value)} />
