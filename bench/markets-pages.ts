@@ -26,7 +26,6 @@ async function signIn(page: Page): Promise<void> {
   const session = await registerThroughService(api, 'bench');
   await api.dispose();
   await storeSession(page, session);
-  await page.reload();
   await page.locator('.sidebar [data-page="markets"]').waitFor();
 }
 

@@ -45,10 +45,9 @@ export async function signInThroughService(page: Page, request: APIRequestContex
   const session = await registerThroughService(request, prefix);
   await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).not.toBe('');
   await storeSession(page, session);
-  await page.reload();
 }
 
-/** Leaves a session in the open preview's storage as the account page would. */
+/** Leaves the preview signed in as the account page does (token and account), and reloads it. */
 export async function storeSession(page: Page, session: { token: string; user: Record<string, unknown> }): Promise<void> {
   await page.evaluate(({ token, user }) => {
     const data = JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as { device?: Record<string, unknown> };
@@ -56,4 +55,5 @@ export async function storeSession(page: Page, session: { token: string; user: R
     localStorage.setItem('orlan-data', JSON.stringify(data));
     localStorage.setItem('orlan-secret-session-token', token);
   }, session);
+  await page.reload();
 }

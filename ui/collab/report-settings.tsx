@@ -6,7 +6,7 @@ import { useAppStore } from '../core/store';
 import { logoDataUrl } from './report-logo';
 import './report.css';
 
-export function ReportSettingsSection() {
+export function ReportSettings() {
   const firm = useAppStore((s) => s.settings.reportFirm ?? '');
   const logo = useAppStore((s) => s.settings.reportLogo);
   const updateSettings = useAppStore((s) => s.updateSettings);
