@@ -14,7 +14,7 @@ import type { FundamentalsData } from '../research/research-types';
 import { ResearchTab } from '../research/research-tabs';
 import { OverviewTab } from '../security/overview-tab';
 import { openAlertEditor } from '../../charts/alerts/editor-store';
-import { SecurityNotes } from '../security/notes-slot';
+import { SecurityNotesTab } from '../../collab/security-notes-tab';
 import { isCrypto, isShare, pageCurrency, proposedAlertValue, securityTabs, type SecurityTab } from '../security/security-figures';
 import { DemoDataBadge, MarketDataSignInPrompt, NewsList, QuoteChange } from '../widgets';
 import '../security/security.css';
@@ -111,7 +111,7 @@ function SignedInSecurity({ symbol }: { readonly symbol: string }) {
         )}
         {shown === 'orderbook' && <OrderBook symbol={symbol} />}
         {shown === 'news' && <NewsList items={news.data} loading={news.loading} />}
-        {shown === 'notes' && <SecurityNotes symbol={symbol} />}
+        {shown === 'notes' && <SecurityNotesTab symbol={symbol} />}
         {shown !== 'overview' && shown !== 'orderbook' && shown !== 'news' && shown !== 'notes' && (
           <ResearchTab tab={shown} symbol={symbol} currency={currency} price={price} profile={profile} fundamentals={fundamentals} position={position} />
         )}
