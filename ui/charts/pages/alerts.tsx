@@ -22,7 +22,7 @@ export default function AlertsPage() {
 
   if (!signedIn) {
     return (
-      <div className="page">
+      <div className="alerts-page">
         <PageHeader eyebrow="Portfolio" title="Alarme" />
         <MarketDataSignInPrompt />
       </div>
@@ -30,7 +30,7 @@ export default function AlertsPage() {
   }
 
   return (
-    <div className="page">
+    <div className="alerts-page">
       <PageHeader
         eyebrow="Portfolio"
         title="Alarme"
