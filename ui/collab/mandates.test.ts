@@ -10,6 +10,9 @@ import {
   mayChangeRight,
   newMandateData,
   parseCash,
+  mandateQuoteSymbols,
+  rowPerformance,
+  valueMandate,
   reconcileWorkingCopy,
   workingCopyOf,
   type Mandate,
@@ -169,5 +172,33 @@ describe('list and rights', () => {
     const first = { data: newMandateData(), version: 1, keyVersion: 1 };
     const next = { data: { ...newMandateData(), cash: 5 }, version: 2, keyVersion: 1 };
     expect(reconcileWorkingCopy(workingCopyOf(first), next)).toEqual({ data: next.data, baseVersion: 2, keyVersion: 1, edited: false });
+  });
+});
+
+describe('mandate valuation', () => {
+  const pos = (symbol: string, currency: string, price: number, qty = 10) => ({
+    id: symbol, symbol, name: symbol, type: 'Common Stock', currency,
+    txs: [{ id: `${symbol}-1`, date: '2026-01-02', type: 'buy' as const, quantity: qty, price, fee: 0 }],
+  });
+  const quotes = new Map([
+    ['NESN.SW', { symbol: 'NESN.SW', price: 110 }],
+    ['USDCHF.FOREX', { symbol: 'USDCHF.FOREX', price: 0.9 }],
+  ]) as never;
+
+  it('asks for listed symbols and one pair per foreign currency', () => {
+    expect(mandateQuoteSymbols([pos('NESN.SW', 'CHF', 100), pos('AAPL', 'USD', 100), pos('MSFT', 'USD', 100)], 'CHF')).toEqual(['NESN.SW', 'AAPL', 'MSFT', 'USDCHF.FOREX']);
+  });
+
+  it('leaves a position without a quote out of the performance instead of counting it as a total loss', () => {
+    const v = valueMandate([pos('NESN.SW', 'CHF', 100), pos('AAPL', 'USD', 100)], 'CHF', quotes, 500);
+    expect(v.total).toBeCloseTo(1100 + 500, 9);
+    expect(v.performance).toBeCloseTo(0.1, 9);
+    const missing = v.rows.find((r) => r.position.symbol === 'AAPL')!;
+    expect([missing.value, rowPerformance(missing)]).toEqual([undefined, undefined]);
+  });
+
+  it('drops a position sold down to zero', () => {
+    const sold = { ...pos('NESN.SW', 'CHF', 100), txs: [...pos('NESN.SW', 'CHF', 100).txs, { id: 's', date: '2026-02-01', type: 'sell' as const, quantity: 10, price: 120, fee: 0 }] };
+    expect(valueMandate([sold], 'CHF', quotes, 0).rows).toEqual([]);
   });
 });

@@ -2,6 +2,11 @@
 // versions. The key is wrapped for every person with access; taking access away draws a new key, so
 // what is saved afterwards stays closed to that person. The service keeps only ciphertext and rights.
 import type { PositionTx, Position } from '../core/types';
+import { fxPairSymbol, type QuoteSource } from '../portfolio/fx';
+import { valuedInvested } from '../portfolio/portfolio-report';
+import { isManualPosition, isOptionPosition } from '../portfolio/position-kinds';
+import { valuePositions, type PositionRow, type Valuation } from '../portfolio/valuation';
+import { readOrZero } from '../wealth/numbers';
 import type { CollabApi, KeyGrant, MandateAccess, MandateRecord, MandateRole, Member, OrganisationRecord } from './collab-api';
 import { errorText } from './error-text';
 import type { Keyring } from './keyring';
@@ -89,10 +94,37 @@ export async function sealMandate(raw: Uint8Array, keyVersion: number, name: str
 }
 
 /** Blanks and apostrophes removed, a comma read as the decimal point; anything unreadable is 0, never below 0. */
-export function parseCash(input: string): number {
-  const value = Number(input.replace(/[\s'’]/g, '').replace(',', '.'));
-  return Number.isFinite(value) && value > 0 ? value : 0;
+export const parseCash = (input: string): number => Math.max(0, readOrZero(input));
+
+const valued = (positions: readonly Position[]) => positions.filter((p) => !isOptionPosition(p));
+
+/** Quotes a mandate needs: its listed symbols, then "{currency}{R}.FOREX" for each foreign currency. */
+export function mandateQuoteSymbols(positions: readonly Position[], reference: string): string[] {
+  const symbols: string[] = [];
+  for (const p of valued(positions)) if (!isManualPosition(p) && !symbols.includes(p.symbol)) symbols.push(p.symbol);
+  for (const p of valued(positions)) {
+    const pair = fxPairSymbol(p.currency, reference);
+    if (p.currency !== reference && !symbols.includes(pair)) symbols.push(pair);
+  }
+  return symbols;
 }
+
+export interface MandateValuation extends Valuation {
+  /** Valuation total plus cash. */
+  readonly total: number;
+  /** Over the rows that have a value only; undefined when nothing valued was invested. */
+  readonly performance: number | undefined;
+}
+
+export function valueMandate(positions: readonly Position[], reference: string, quotes: QuoteSource | undefined, cash: number): MandateValuation {
+  const valuation = valuePositions({ positions: valued(positions), currency: reference, quotes });
+  const invested = valuedInvested(valuation.rows);
+  return { ...valuation, total: valuation.totals.value + cash, performance: invested !== 0 ? valuation.totals.value / invested - 1 : undefined };
+}
+
+/** A row's performance: price against average cost; missing without a price or with no cost. */
+export const rowPerformance = (r: Pick<PositionRow, 'price' | 'avg'>): number | undefined =>
+  r.price !== undefined && Number.isFinite(r.price) && r.avg !== 0 ? r.price / r.avg - 1 : undefined;
 
 export interface TradeSecurity {
   readonly symbol: string;
