@@ -3,11 +3,12 @@
 // what is saved afterwards stays closed to that person. The service keeps only ciphertext and rights.
 import type { PositionTx, Position } from '../core/types';
 import { fxPairSymbol, type QuoteSource } from '../portfolio/fx';
-import { valuedInvested } from '../portfolio/portfolio-report';
+import { reportRows, valuedInvested } from '../portfolio/portfolio-report';
 import { isManualPosition, isOptionPosition } from '../portfolio/position-kinds';
 import { valuePositions, type PositionRow, type Valuation } from '../portfolio/valuation';
 import { readOrZero } from '../wealth/numbers';
 import type { CollabApi, KeyGrant, MandateAccess, MandateRecord, MandateRole, Member, OrganisationRecord } from './collab-api';
+import type { ClientReportInput } from './client-report';
 import { errorText } from './error-text';
 import type { Keyring } from './keyring';
 import { NO_PUBLIC_KEY } from './keyring';
@@ -120,6 +121,40 @@ export function valueMandate(positions: readonly Position[], reference: string, 
   const valuation = valuePositions({ positions: valued(positions), currency: reference, quotes });
   const invested = valuedInvested(valuation.rows);
   return { ...valuation, total: valuation.totals.value + cash, performance: invested !== 0 ? valuation.totals.value / invested - 1 : undefined };
+}
+
+/** The current rate per currency from the valuation rows; a currency without one is left out. */
+export function mandateRates(rows: readonly PositionRow[]): Map<string, number> {
+  const rates = new Map<string, number>();
+  for (const r of rows) if (r.rate !== undefined && Number.isFinite(r.rate)) rates.set(r.position.currency, r.rate);
+  return rates;
+}
+
+/** The client report of a mandate: the firm's name and logo, the client's master data and the valued rows. */
+export function mandateReportInput(
+  mandate: Pick<Mandate, 'name'>,
+  data: MandateData,
+  valuation: MandateValuation,
+  firm: { name: string; logo?: string },
+  report: { title: string; commentary: string; series: readonly { t: number; v: number }[]; date: Date },
+): ClientReportInput {
+  const c = data.client;
+  return {
+    firm: firm.name,
+    ...(firm.logo ? { logo: firm.logo } : {}),
+    title: report.title,
+    client: c.name.trim() || mandate.name,
+    ...(c.number ? { clientNumber: c.number } : {}),
+    ...(c.profile ? { profile: c.profile } : {}),
+    ...(c.advisor ? { advisor: c.advisor } : {}),
+    currency: c.currency,
+    date: report.date,
+    rows: reportRows(valuation.rows, valuation.totals.value, data.cash),
+    cash: data.cash,
+    invested: valuedInvested(valuation.rows),
+    ...(report.commentary.trim() ? { commentary: report.commentary.trim() } : {}),
+    series: report.series,
+  };
 }
 
 /** A row's performance: price against average cost; missing without a price or with no cost. */
