@@ -111,7 +111,7 @@ export function fakeChatService() {
       return m;
     };
     const stale = (m: HeldMandate, baseVersion: number) => {
-      if (baseVersion !== m.version) refuse(409, 'Das Mandat wurde inzwischen geändert.');
+      if (baseVersion !== m.version) refuse(409, 'Das Mandat wurde inzwischen von einer anderen Person geändert. Bitte laden Sie neu.');
     };
     return {
       listMandates: async () =>

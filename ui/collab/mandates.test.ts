@@ -70,7 +70,7 @@ describe('mandate records', () => {
     const kept = reconcileWorkingCopy(copy, reloaded);
     expect(kept).toBe(copy);
     expect(isStale(kept, reloaded)).toBe(true);
-    await expect(anna.mandates.updateMandate(reloaded, 'Muster AG', kept.data, kept.baseVersion)).rejects.toThrow('Das Mandat wurde inzwischen geändert.');
+    await expect(anna.mandates.updateMandate(reloaded, 'Muster AG', kept.data, kept.baseVersion)).rejects.toThrow('Das Mandat wurde inzwischen von einer anderen Person geändert. Bitte laden Sie neu.');
     expect((await anna.mandates.listMandates(org))[0].data.cash).toBe(10);
   });
 
