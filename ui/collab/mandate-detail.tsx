@@ -206,8 +206,7 @@ function PositionsTab({ data, valuation, mayEdit, onEdit }: { data: MandateData;
   const [cashText, setCashText] = useState(() => String(Math.round(data.cash)));
   useEffect(() => {
     if (parseCash(cashText) !== data.cash) setCashText(String(Math.round(data.cash)));
-    // Only a change of the cash from elsewhere (a trade, a reload) rewrites the field.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Only a change of the cash from elsewhere (a trade, a reload) rewrites the field, never typing.
   }, [data.cash]);
 
   const pick = async (instrument: Instrument) => {
