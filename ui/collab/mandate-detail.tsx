@@ -113,6 +113,8 @@ export function MandateDetail({ mandate, org, me, onBack, reload }: MandateDetai
       toast('Gespeichert');
     } catch (e) {
       setError(errorText(e));
+      // A refusal usually means someone else saved first: fetch their version; the edited copy stays.
+      await reload().catch(() => undefined);
     } finally {
       setSaving(false);
     }
@@ -371,6 +373,7 @@ function AccessTab({ mandate, org, me, reload, onError }: { mandate: Mandate; or
       await reload();
     } catch (e) {
       onError(errorText(e));
+      await reload().catch(() => undefined);
     } finally {
       setBusy(false);
     }

@@ -73,9 +73,10 @@ function Mandates({ org, me, onOpenChange }: { org: OrganisationRecord; me: stri
   if (current)
     return <MandateDetail key={current.id} mandate={current} org={org} me={me} onBack={() => open(null)} reload={reload} />;
 
-  const dialog = (
+  // Mounted only while open, so every new mandate starts from empty fields.
+  const dialog = creating && (
     <NewMandateDialog
-      open={creating}
+      open
       org={org}
       me={me}
       onClose={() => setCreating(false)}
