@@ -1,4 +1,4 @@
-// The service's collaboration endpoints: chat, organisation and shared notes. Every call runs with
+// The service's collaboration endpoints: chat, organisation, shared notes and mandates. Every call runs with
 // the stored session token; answers are read into plain records, and what the service leaves out
 // becomes an empty value instead of a hole the views would trip over.
 import { BAD_ANSWER, ApiError, lookupPath, type Json, type SessionRequest } from '../cloud/api';
@@ -77,6 +77,37 @@ export interface NoteRecord {
   readonly updatedAt: string;
 }
 
+export type MandateRole = 'viewer' | 'editor' | 'manager';
+
+export interface MandateAccess {
+  readonly userId: string;
+  readonly role: MandateRole;
+}
+
+export interface MandateRecord {
+  readonly id: string;
+  readonly nameCt: string;
+  readonly nameIv: string;
+  readonly dataCt: string;
+  readonly dataIv: string;
+  readonly version: number;
+  readonly keyVersion: number;
+  readonly needsRotation: boolean;
+  readonly role: MandateRole;
+  readonly updatedAt: string;
+  readonly access: readonly MandateAccess[];
+  /** Only the current key version's entry addressed to this user. */
+  readonly keys: readonly KeyEntry[];
+}
+
+/** A mandate's sealed name and content. */
+export interface SealedMandate {
+  readonly nameCt: string;
+  readonly nameIv: string;
+  readonly dataCt: string;
+  readonly dataIv: string;
+}
+
 /** Messages asked for per request; a long history arrives in steps of this size. */
 export const MESSAGE_PAGE = 200;
 
@@ -140,6 +171,26 @@ const noteRecord = (b: Json): NoteRecord => ({
   createdAt: str(b.createdAt),
   updatedAt: str(b.updatedAt),
 });
+
+const MANDATE_ROLES: readonly string[] = ['viewer', 'editor', 'manager'];
+const mandateRole = (v: unknown): MandateRole => (MANDATE_ROLES.includes(str(v)) ? v : 'viewer') as MandateRole;
+
+export function mandateRecord(b: Json): MandateRecord {
+  return {
+    id: str(b.id),
+    nameCt: str(b.nameCt),
+    nameIv: str(b.nameIv),
+    dataCt: str(b.dataCt),
+    dataIv: str(b.dataIv),
+    version: int(b.version),
+    keyVersion: int(b.keyVersion),
+    needsRotation: b.needsRotation === true,
+    role: mandateRole(b.role),
+    updatedAt: str(b.updatedAt),
+    access: list(b.access).map((a) => ({ userId: str(a.userId), role: mandateRole(a.role) })),
+    keys: list(b.keys).map(keyEntry),
+  };
+}
 
 /** A record id in a path, encoded so that no id can reach another endpoint. */
 const seg = (id: string) => encodeURIComponent(id);
@@ -213,6 +264,16 @@ export function createCollabApi(request: SessionRequest) {
     createNote: (body: { keyVersion: number; ct: string; iv: string }) => done(request('POST', '/notes', body)),
     updateNote: (id: string, body: { keyVersion: number; ct: string; iv: string }) => done(request('PUT', `/notes/${seg(id)}`, body)),
     deleteNote: (id: string) => done(request('DELETE', `/notes/${seg(id)}`)),
+
+    listMandates: async () => (await data('/mandates')).map(mandateRecord),
+    createMandate: (body: SealedMandate & { keys: readonly KeyGrant[]; access: readonly MandateAccess[] }) => newId('/mandates', body),
+    updateMandate: (id: string, body: SealedMandate & { baseVersion: number; keyVersion: number }) =>
+      done(request('PUT', `/mandates/${seg(id)}`, body)),
+    grantMandate: (id: string, body: { userId: string; role: MandateRole } & Partial<WrappedKey>) =>
+      done(request('POST', `/mandates/${seg(id)}/access`, body)),
+    rekeyMandate: (id: string, body: SealedMandate & { revoke?: string; baseVersion: number; keyVersion: number; keys: readonly KeyGrant[] }) =>
+      done(request('POST', `/mandates/${seg(id)}/rekey`, body)),
+    deleteMandate: (id: string) => done(request('DELETE', `/mandates/${seg(id)}`)),
   };
 }
 

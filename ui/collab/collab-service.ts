@@ -7,6 +7,7 @@ import { sessionRequest } from '../cloud/service';
 import { createCollabApi } from './collab-api';
 import { createChatOps } from './conversations';
 import { createKeyring } from './keyring';
+import { createMandatesOps } from './mandates';
 import { createNotesOps } from './notes';
 import { createOrganisationOps } from './organisation';
 
@@ -27,3 +28,4 @@ export const chatOps = createChatOps(collabApi, keyring);
 
 export const orgOps = createOrganisationOps(collabApi, keyring);
 export const notesOps = createNotesOps(collabApi, orgOps);
+export const mandatesOps = createMandatesOps(collabApi, keyring);

@@ -2,7 +2,7 @@
 // conversations and the organisation with their members, the key entries addressed to each member,
 // messages and notes, and answers as the service does for the user each client is bound to.
 import { ApiError } from '../cloud/api';
-import type { CollabApi, ConversationRecord, KeyEntry, Member, MessageRecord, NoteRecord, OrgRole, Person } from './collab-api';
+import type { CollabApi, ConversationRecord, KeyEntry, MandateAccess, MandateRecord, Member, MessageRecord, NoteRecord, OrgRole, Person } from './collab-api';
 import { toBase64 } from '../cloud/codec';
 import type { SecretStore } from '../core/bridge';
 import { CHAT_KEY } from '../cloud/chat-keys';
@@ -44,8 +44,16 @@ interface HeldOrg {
   notes: NoteRecord[];
 }
 
+interface HeldMandate extends Omit<MandateRecord, 'role' | 'keys' | 'access' | 'needsRotation'> {
+  needsRotation: boolean;
+  access: MandateAccess[];
+  keys: (KeyEntry & { userId: string })[];
+}
+
 export function fakeChatService() {
   const users = new Map<string, User>();
+  const mandates: HeldMandate[] = [];
+  let nextMandate = 1;
   const conversations: Held[] = [];
   let org: HeldOrg | null = null;
   let nextNote = 1;
@@ -95,7 +103,59 @@ export function fakeChatService() {
     const fail = () => {
       throw new Error('nicht nachgebildet');
     };
+    const mandate = (id: string, roles: readonly string[]) => {
+      const m = mandates.find((x) => x.id === id);
+      const role = m?.access.find((a) => a.userId === userId)?.role;
+      if (!m || !role) return refuse(404, 'Mandat nicht gefunden');
+      if (!roles.includes(role)) return refuse(403, 'Keine Berechtigung');
+      return m;
+    };
+    const stale = (m: HeldMandate, baseVersion: number) => {
+      if (baseVersion !== m.version) refuse(409, 'Das Mandat wurde inzwischen von einer anderen Person geändert. Bitte laden Sie neu.');
+    };
     return {
+      listMandates: async () =>
+        mandates
+          .filter((m) => m.access.some((a) => a.userId === userId))
+          .map((m) => ({
+            ...m,
+            role: m.access.find((a) => a.userId === userId)!.role,
+            access: [...m.access],
+            keys: m.keys.filter((k) => k.userId === userId && k.version === m.keyVersion).map(({ userId: _, ...k }) => k),
+          })),
+      createMandate: async (body) => {
+        const id = `m${nextMandate++}`;
+        const access = body.access.map((a) => (a.userId === userId ? { ...a, role: 'manager' as const } : a));
+        mandates.push({
+          id, nameCt: body.nameCt, nameIv: body.nameIv, dataCt: body.dataCt, dataIv: body.dataIv, version: 1, keyVersion: 1,
+          needsRotation: false, updatedAt: '2026-03-01T08:00:00.000Z', access,
+          keys: body.keys.map((k) => ({ ...k, version: 1, wrappedByPublicKey: pubOf(userId) })),
+        });
+        return id;
+      },
+      updateMandate: async (id, body) => {
+        const m = mandate(id, ['editor', 'manager']);
+        stale(m, body.baseVersion);
+        if (body.keyVersion !== m.keyVersion) refuse(409, 'Schlüsselversion veraltet');
+        Object.assign(m, { nameCt: body.nameCt, nameIv: body.nameIv, dataCt: body.dataCt, dataIv: body.dataIv, version: m.version + 1 });
+      },
+      grantMandate: async (id, body) => {
+        const m = mandate(id, ['manager']);
+        if (m.access.some((a) => a.userId === body.userId)) m.access = m.access.map((a) => (a.userId === body.userId ? { ...a, role: body.role } : a));
+        else {
+          m.access.push({ userId: body.userId, role: body.role });
+          m.keys.push({ userId: body.userId, version: m.keyVersion, wrappedKey: body.wrappedKey ?? '', wrapIv: body.wrapIv ?? '', wrappedByPublicKey: pubOf(userId) });
+        }
+      },
+      rekeyMandate: async (id, body) => {
+        const m = mandate(id, ['manager']);
+        stale(m, body.baseVersion);
+        if (body.keyVersion !== m.keyVersion + 1) refuse(409, 'Schlüsselversion veraltet');
+        m.access = m.access.filter((a) => a.userId !== body.revoke);
+        m.keys.push(...body.keys.map((k) => ({ ...k, version: body.keyVersion, wrappedByPublicKey: pubOf(userId) })));
+        Object.assign(m, { nameCt: body.nameCt, nameIv: body.nameIv, dataCt: body.dataCt, dataIv: body.dataIv, version: m.version + 1, keyVersion: body.keyVersion, needsRotation: false });
+      },
+      deleteMandate: async (id) => void mandates.splice(mandates.indexOf(mandate(id, ['manager'])), 1),
       profile: async () => me(),
       setName: fail,
       lookup: async (email) => [...users.values()].find((u) => u.email === email) ?? fail(),
@@ -218,7 +278,7 @@ export function fakeChatService() {
     };
   }
 
-  return { users, conversations, org: () => org, apiFor, addUser: (u: User) => users.set(u.id, u) };
+  return { users, conversations, mandates, org: () => org, apiFor, addUser: (u: User) => users.set(u.id, u) };
 }
 
 /** A user of the fake service with their own device: secrets, service client and keyring. */
