@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -148,12 +149,17 @@ int main(int argc, char** argv) {
            std::to_string(port) + ", data in " + options->data_dir + ", outbox " + options->outbox +
            (options->fixed_clock_ms ? ", fixed clock" : ""));
 
+  std::atomic<bool> listening_ended = false;
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    // A signal that arrives while the listener is still starting would be lost on a server
+    // that is not running yet, and the service would then never stop: wait until it runs.
+    while (!server->is_running() && !listening_ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server->stop();
   });
   const bool ok = server->listen_after_bind();
+  listening_ended = true;
   if (stopper.joinable()) {
     // The listener may also end on its own; wake the waiting thread then.
     pthread_kill(stopper.native_handle(), SIGTERM);
