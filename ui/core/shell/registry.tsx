@@ -78,7 +78,10 @@ export const startContent = (edition: 'privat' | 'business') =>
 export const editorComponent = (kind: string) => editors.get(kind)?.component() ?? null;
 export const preloadEditor = (kind: string) => void editors.get(kind)?.preload().catch(() => undefined);
 
-export const overlays = [...byName(overlayFiles).values()].map((d) => d.component());
+// Every subsystem's overlay file is named overlay.tsx, so they are listed by path, not by name.
+export const overlays = Object.entries(overlayFiles)
+  .filter(([path]) => !path.includes('.test.'))
+  .map(([, load]) => deferred(load).component());
 
 /** Runs every subsystem's start-up work; one failing subsystem does not keep the others from starting. */
 export function runStartups(): void {
