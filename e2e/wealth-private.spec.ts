@@ -170,7 +170,9 @@ test('the sample household’s wealth, provision and depot figures', async ({ pa
   await expect(page.getByTestId('tile-Tragbarkeit')).toHaveText('36.7 %');
   await expect(page.getByTestId('tile-Belehnung')).toHaveText('78.3 %');
   await expect(page.getByTestId('mortgage-verdict')).toContainText('Nicht tragbar');
+  // "1e3" is no income the app reads; without an income a loan is never affordable.
   await page.getByTestId('calc-income').fill('1e3');
-  await expect(page.getByTestId('tile-Tragbarkeit')).toHaveText('0.0 %');
+  await expect(page.getByTestId('tile-Tragbarkeit')).toHaveText('–');
+  await expect(page.getByTestId('mortgage-verdict')).toContainText('Nicht tragbar');
   await page.screenshot({ path: `${shots}/wealth-calculator.png`, fullPage: true });
 });
