@@ -12,7 +12,7 @@ import { DemoDataBadge, MarketDataSignInPrompt, FigureTile, SecuritySearch } fro
 import { ManualPositionForm } from './dialogs/manual-position-form';
 import { fxRate } from './fx';
 import { portfolioQuoteSymbols, signedAmount } from './portfolio-figures';
-import { portfolioReportInput } from './portfolio-report';
+import { portfolioReportInput, valuedInvested } from './portfolio-report';
 import { OptionsTab, OverviewTab, PositionsTab, RebalanceTab, TransactionsTab, WhyTab, type PortfolioData, type Range } from './portfolio-tabs';
 import { isListedPosition } from './position-kinds';
 import { moneyWeightedReturn, portfolioFlows, timeWeightedReturn } from './returns';
@@ -151,7 +151,8 @@ function SignedInPortfolio() {
   };
 
   const hasValued = rows.some((r) => r.value !== undefined);
-  const gainShare = totals.invested !== 0 ? totals.gain / Math.abs(totals.invested) : undefined;
+  const capital = valuedInvested(rows);
+  const gainShare = capital !== 0 ? totals.gain / Math.abs(capital) : undefined;
 
   return (
     <div className="pf-page" data-testid="business-portfolio">

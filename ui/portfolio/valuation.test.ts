@@ -69,6 +69,14 @@ describe('valuePositions', () => {
     expect(valuePositions({ positions: [p], currency: 'CHF' }).rows[0].value).toBeUndefined();
   });
 
+  test('a holding without a price counts in the capital invested but not as a loss', () => {
+    const priced = listed('NESN.SW', [tx('2024-01-02', 'buy', 1, 100)]);
+    const unpriced = listed('ROG.SW', [tx('2024-01-02', 'buy', 1, 250)]);
+    const { totals } = valuePositions({ positions: [priced, unpriced], currency: 'CHF', quotes: quotes(quote('NESN.SW', 110)) });
+    expect(totals).toMatchObject({ value: 110, invested: 350 });
+    expect(totals.gain).toBeCloseTo(10, 9);
+  });
+
   test('a manual position is valued at its manual price with no change today', () => {
     const p = manual('FONDS-III', 1_250_000, [tx('2023-05-01', 'buy', 1, 1_000_000)], 'EUR');
     const { rows } = valuePositions({ positions: [p], currency: 'CHF', quotes: quotes(quote('EURCHF.FOREX', 0.95, { changePct: -0.5 })) });

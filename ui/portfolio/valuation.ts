@@ -49,6 +49,7 @@ export interface PositionRow {
 export interface ValuationTotals {
   readonly value: number;
   readonly invested: number;
+  /** Value less the capital of the rows that have a value. */
   readonly gain: number;
   readonly dayChange: number;
   /** Fraction of yesterday's value. */
@@ -174,15 +175,19 @@ export function valuePositions(input: ValuationInput): Valuation {
 
   let value = 0;
   let invested = 0;
+  // The gain compares value with the capital of the rows that have one: a holding without a
+  // price must not show its whole cost as a loss.
+  let investedValued = 0;
   let dayChange = 0;
   for (const r of rows) {
     value += r.value ?? 0;
     invested += r.invested ?? 0;
+    if (r.value !== undefined) investedValued += r.invested ?? 0;
     dayChange += r.dayChange ?? 0;
   }
   const before = value - dayChange;
   return {
     rows,
-    totals: { value, invested, gain: value - invested, dayChange, dayChangePct: before !== 0 ? dayChange / before : 0 },
+    totals: { value, invested, gain: value - investedValued, dayChange, dayChangePct: before !== 0 ? dayChange / before : 0 },
   };
 }
