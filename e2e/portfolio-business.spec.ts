@@ -10,6 +10,8 @@ test('the book in figures, in another currency, its risk and its PDF report', as
   await shell.open();
   await shell.loadSample();
   await shell.switchEdition('BUSINESS');
+  // Signed in, the edition is locked: the switch must be stored first.
+  await expect.poll(() => page.evaluate(() => localStorage.getItem('orlan-data') ?? '')).toContain('"edition":"business"');
   await signInThroughService(page, request, 'buch');
   await shell.go('portfolio');
 
