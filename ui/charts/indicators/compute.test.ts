@@ -341,6 +341,14 @@ describe('indicator computations', () => {
     actual.forEach((s, k) => expectSeries(s, expected[k], `${type} series ${k}`));
   });
 
+  it('keeps every output as it was while other indicators are computed after it', () => {
+    // Intermediate series live in shared working arrays; an output must never be one of them.
+    const outputs = indicatorCatalog.map((t) => compute(t.type));
+    const before = outputs.map(seriesOf);
+    for (const t of indicatorCatalog.slice().reverse()) compute(t.type, fixture, [7, 3, 2]);
+    outputs.forEach((out, k) => expect(seriesOf(out), indicatorCatalog[k].type).toEqual(before[k]));
+  });
+
   it('computes the intraday VWAP and volatility per trading day and with intraday periods', () => {
     const bars = randomWalk(400, { seed: 5, start: Date.UTC(2025, 2, 3, 20, 0), step: 15 * 60_000 });
     expectSeries(seriesOf(compute('vwap', bars, undefined, true))[0], reference('vwap', bars, true)[0], 'vwap');
@@ -360,6 +368,20 @@ describe('indicator computations', () => {
       return (w[w.length - 1] - m) / (0.015 * md);
     });
     expectSeries(out, expected, 'cci 75');
+  });
+
+  it.each([1, 2, 5, 37, 120])('CCI %s follows the mean deviation over repeated prices and jumps', (n) => {
+    // Prices that repeat and jump far make the window's mean pass many values at once.
+    const cs = fixture.map((k, i) => {
+      const p = i % 40 < 12 ? 100 : i % 97 === 0 ? 400 : k.c;
+      return { ...k, o: p, h: p, l: p, c: p };
+    });
+    const expected = mapWin(tps(cs), n, (w) => {
+      const m = mean(w);
+      const md = mean(w.map((v) => Math.abs(v - m)));
+      return md <= 1e-9 * Math.abs(m) ? 0 : (w[w.length - 1] - m) / (0.015 * md);
+    });
+    expectSeries(seriesOf(compute('cci', cs, [n]))[0], expected, `cci ${n}`);
   });
 
   // The widely reprinted worked example of Wilder's RSI; its table rounds the first averages to

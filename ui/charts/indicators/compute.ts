@@ -9,6 +9,7 @@ import { scriptIndicator, type ScriptRunner } from './script-indicator';
 import {
   atr,
   blank,
+  clear,
   ema,
   highest,
   highestIndex,
@@ -21,6 +22,7 @@ import {
   stdev,
   trueRange,
   wma,
+  withWork,
   type Values,
 } from './series';
 
@@ -66,15 +68,9 @@ function factorOf(params: readonly number[], k: number, fallback: number): numbe
   return typeof v === 'number' && Number.isFinite(v) ? v : fallback;
 }
 
-export function typicalPrice(b: Bars): Values {
-  const out = new Float64Array(b.count);
+export function typicalPrice(b: Bars, into?: Values): Values {
+  const out = into ?? new Float64Array(b.count);
   for (let i = 0; i < b.count; i++) out[i] = (b.h[i] + b.l[i] + b.c[i]) / 3;
-  return out;
-}
-
-function map2(a: Values, b: Values, f: (x: number, y: number) => number): Values {
-  const out = new Float64Array(a.length);
-  for (let i = 0; i < a.length; i++) out[i] = f(a[i], b[i]);
   return out;
 }
 
@@ -103,31 +99,38 @@ const pane = (lines: PaneLine[], range: Pane['range'] = 'auto', levels: number[]
   ...extra,
 });
 
+// Every series handed to the chart is a new array; intermediate ones are working arrays.
+
 function vwap(b: Bars, n: number, intraday: boolean): Values {
-  const tp = typicalPrice(b);
   const out = blank(b.count);
-  if (intraday) {
-    let day = NaN;
-    let pv = 0;
-    let vol = 0;
-    for (let i = 0; i < b.count; i++) {
-      const d = Math.floor(b.t[i] / 86_400_000);
-      if (d !== day) {
-        day = d;
-        pv = 0;
-        vol = 0;
+  return withWork(b.count, 4, ([tp, pv, vol, traded]) => {
+    typicalPrice(b, tp);
+    if (intraday) {
+      let day = NaN;
+      let sumPv = 0;
+      let sumVol = 0;
+      for (let i = 0; i < b.count; i++) {
+        const d = Math.floor(b.t[i] / 86_400_000);
+        if (d !== day) {
+          day = d;
+          sumPv = 0;
+          sumVol = 0;
+        }
+        sumPv += tp[i] * b.v[i];
+        sumVol += b.v[i];
+        out[i] = sumVol === 0 ? tp[i] : sumPv / sumVol;
       }
-      pv += tp[i] * b.v[i];
-      vol += b.v[i];
-      out[i] = vol === 0 ? tp[i] : pv / vol;
+      return out;
     }
+    rollingSum(b.v, n, vol);
+    // The typical price becomes the bar's traded value, then whether it traded at all.
+    for (let i = 0; i < b.count; i++) tp[i] *= b.v[i];
+    rollingSum(tp, n, pv);
+    for (let i = 0; i < b.count; i++) tp[i] = b.v[i] !== 0 ? 1 : 0;
+    rollingSum(tp, n, traded);
+    for (let i = 0; i < b.count; i++) if (traded[i] > 0) out[i] = pv[i] / vol[i];
     return out;
-  }
-  const pv = rollingSum(map2(tp, b.v, (p, v) => p * v), n);
-  const vol = rollingSum(b.v, n);
-  const traded = rollingSum(b.v.map((v) => (v !== 0 ? 1 : 0)), n);
-  for (let i = 0; i < b.count; i++) if (traded[i] > 0) out[i] = pv[i] / vol[i];
-  return out;
+  });
 }
 
 function parabolicSar(b: Bars, step: number, maximum: number): Values {
@@ -174,37 +177,45 @@ function parabolicSar(b: Bars, step: number, maximum: number): Values {
 
 function supertrend(b: Bars, n: number, f: number): { up: Values; down: Values } {
   const { h, l, c, count } = b;
-  const range = atr(h, l, c, n);
   const up = blank(count);
   const down = blank(count);
-  let started = false;
-  let rising = true;
-  let upper = 0;
-  let lower = 0;
-  for (let i = 0; i < count; i++) {
-    const a = range[i];
-    if (a !== a) continue;
-    const mid = (h[i] + l[i]) / 2;
-    let u = mid + f * a;
-    let lo = mid - f * a;
-    if (started) {
-      const pc = c[i - 1];
-      if (!(u < upper || pc > upper)) u = upper;
-      if (!(lo > lower || pc < lower)) lo = lower;
-      if (rising && c[i] < lo) rising = false;
-      else if (!rising && c[i] > u) rising = true;
+  return withWork(count, 1, ([range]) => {
+    atr(h, l, c, n, range);
+    let started = false;
+    let rising = true;
+    let upper = 0;
+    let lower = 0;
+    for (let i = 0; i < count; i++) {
+      const a = range[i];
+      if (a !== a) continue;
+      const mid = (h[i] + l[i]) / 2;
+      let u = mid + f * a;
+      let lo = mid - f * a;
+      if (started) {
+        const pc = c[i - 1];
+        if (!(u < upper || pc > upper)) u = upper;
+        if (!(lo > lower || pc < lower)) lo = lower;
+        if (rising && c[i] < lo) rising = false;
+        else if (!rising && c[i] > u) rising = true;
+      }
+      started = true;
+      upper = u;
+      lower = lo;
+      if (rising) up[i] = lo;
+      else down[i] = u;
     }
-    started = true;
-    upper = u;
-    lower = lo;
-    if (rising) up[i] = lo;
-    else down[i] = u;
-  }
-  return { up, down };
+    return { up, down };
+  });
 }
 
-function midpoint(b: Bars, n: number): Values {
-  return map2(highest(b.h, n), lowest(b.l, n), (hi, lo) => (hi + lo) / 2);
+/** (highest high + lowest low) / 2 over n bars. */
+function midpoint(b: Bars, n: number, into: Values): Values {
+  return withWork(b.count, 1, ([lo]) => {
+    highest(b.h, n, into);
+    lowest(b.l, n, lo);
+    for (let i = 0; i < b.count; i++) into[i] = (into[i] + lo[i]) / 2;
+    return into;
+  });
 }
 
 /** The series moved k bars to the right (positions before k empty). */
@@ -214,107 +225,146 @@ function shifted(x: Values, k: number): Values {
   return out;
 }
 
+function ichimoku(b: Bars, tenkanLength: number, kijunLength: number, spanBLength: number) {
+  const count = b.count;
+  const tenkan = midpoint(b, tenkanLength, new Float64Array(count));
+  const kijun = midpoint(b, kijunLength, new Float64Array(count));
+  // The cloud is drawn 26 bars ahead whatever the lengths.
+  const spanA = blank(count);
+  for (let i = 26; i < count; i++) spanA[i] = (tenkan[i - 26] + kijun[i - 26]) / 2;
+  const spanB = withWork(count, 1, ([mid]) => shifted(midpoint(b, spanBLength, mid), 26));
+  const chikou = blank(count);
+  for (let i = 0; i + 26 < count; i++) chikou[i] = b.c[i + 26];
+  return { tenkan, kijun, spanA, spanB, chikou };
+}
+
 function adx(b: Bars, n: number): { adx: Values; plus: Values; minus: Values } {
   const { h, l, count } = b;
   const res = { adx: blank(count), plus: blank(count), minus: blank(count) };
   if (count <= 2 * n) return res;
-  const tr = trueRange(b.h, b.l, b.c);
-  let sTr = 0;
-  let sPlus = 0;
-  let sMinus = 0;
-  let dxSum = 0;
-  let dxCount = 0;
-  let avg = 0;
-  for (let i = 1; i < count; i++) {
-    const upMove = h[i] - h[i - 1];
-    const downMove = l[i - 1] - l[i];
-    const pdm = upMove > downMove && upMove > 0 ? upMove : 0;
-    const mdm = downMove > upMove && downMove > 0 ? downMove : 0;
-    if (i <= n) {
-      sTr += tr[i];
-      sPlus += pdm;
-      sMinus += mdm;
-    } else {
-      sTr = sTr - sTr / n + tr[i];
-      sPlus = sPlus - sPlus / n + pdm;
-      sMinus = sMinus - sMinus / n + mdm;
+  return withWork(count, 1, ([tr]) => {
+    trueRange(b.h, b.l, b.c, tr);
+    let sTr = 0;
+    let sPlus = 0;
+    let sMinus = 0;
+    let dxSum = 0;
+    let dxCount = 0;
+    let avg = 0;
+    for (let i = 1; i < count; i++) {
+      const upMove = h[i] - h[i - 1];
+      const downMove = l[i - 1] - l[i];
+      const pdm = upMove > downMove && upMove > 0 ? upMove : 0;
+      const mdm = downMove > upMove && downMove > 0 ? downMove : 0;
+      if (i <= n) {
+        sTr += tr[i];
+        sPlus += pdm;
+        sMinus += mdm;
+      } else {
+        sTr = sTr - sTr / n + tr[i];
+        sPlus = sPlus - sPlus / n + pdm;
+        sMinus = sMinus - sMinus / n + mdm;
+      }
+      if (i < n) continue;
+      const pdi = sTr === 0 ? 0 : (100 * sPlus) / sTr;
+      const mdi = sTr === 0 ? 0 : (100 * sMinus) / sTr;
+      const dx = pdi + mdi === 0 ? 0 : (100 * Math.abs(pdi - mdi)) / (pdi + mdi);
+      res.plus[i] = pdi;
+      res.minus[i] = mdi;
+      dxCount++;
+      if (dxCount < n) dxSum += dx;
+      else if (dxCount === n) res.adx[i] = avg = (dxSum + dx) / n;
+      else res.adx[i] = avg = (avg * (n - 1) + dx) / n;
     }
-    if (i < n) continue;
-    const pdi = sTr === 0 ? 0 : (100 * sPlus) / sTr;
-    const mdi = sTr === 0 ? 0 : (100 * sMinus) / sTr;
-    const dx = pdi + mdi === 0 ? 0 : (100 * Math.abs(pdi - mdi)) / (pdi + mdi);
-    res.plus[i] = pdi;
-    res.minus[i] = mdi;
-    dxCount++;
-    if (dxCount < n) dxSum += dx;
-    else if (dxCount === n) res.adx[i] = avg = (dxSum + dx) / n;
-    else res.adx[i] = avg = (avg * (n - 1) + dx) / n;
-  }
-  return res;
+    return res;
+  });
 }
 
 function aroon(b: Bars, n: number): { up: Values; down: Values } {
-  const hi = highestIndex(b.h, n + 1);
-  const lo = lowestIndex(b.l, n + 1);
   const up = blank(b.count);
   const down = blank(b.count);
-  for (let i = n; i < b.count; i++) {
-    up[i] = ((n - (i - hi[i])) / n) * 100;
-    down[i] = ((n - (i - lo[i])) / n) * 100;
-  }
-  return { up, down };
+  return withWork(b.count, 2, ([hi, lo]) => {
+    highestIndex(b.h, n + 1, hi);
+    lowestIndex(b.l, n + 1, lo);
+    for (let i = n; i < b.count; i++) {
+      up[i] = ((n - (i - hi[i])) / n) * 100;
+      down[i] = ((n - (i - lo[i])) / n) * 100;
+    }
+    return { up, down };
+  });
+}
+
+function macd(b: Bars, fastLength: number, slowLength: number, signalLength: number) {
+  const count = b.count;
+  const line = new Float64Array(count);
+  withWork(count, 2, ([fast, slow]) => {
+    ema(b.c, fastLength, fast);
+    ema(b.c, slowLength, slow);
+    for (let i = 0; i < count; i++) line[i] = fast[i] - slow[i];
+  });
+  const signal = ema(line, signalLength);
+  const hist = new Float64Array(count);
+  for (let i = 0; i < count; i++) hist[i] = line[i] - signal[i];
+  return { line, signal, hist };
 }
 
 function stochastic(b: Bars, n: number, d: number): { k: Values; d: Values } {
-  const hh = highest(b.h, n);
-  const ll = lowest(b.l, n);
   const k = blank(b.count);
-  for (let i = n - 1; i < b.count; i++) {
-    const range = hh[i] - ll[i];
-    k[i] = range === 0 ? 50 : ((b.c[i] - ll[i]) / range) * 100;
-  }
+  withWork(b.count, 2, ([hh, ll]) => {
+    highest(b.h, n, hh);
+    lowest(b.l, n, ll);
+    for (let i = n - 1; i < b.count; i++) {
+      const range = hh[i] - ll[i];
+      k[i] = range === 0 ? 50 : ((b.c[i] - ll[i]) / range) * 100;
+    }
+  });
   return { k, d: sma(k, d) };
 }
 
 function stochRsi(b: Bars, r: number, kLen: number, dLen: number): { k: Values; d: Values } {
-  const x = rsi(b.c, r);
-  const hi = highest(x, r);
-  const lo = lowest(x, r);
-  const raw = blank(b.count);
-  for (let i = 2 * r; i < b.count; i++) {
-    const top = hi[i];
-    const bottom = lo[i];
-    if (top !== top || bottom !== bottom) continue;
-    // RSI values of a flat stretch differ only in their last bits: that is no range.
-    raw[i] = sameAtScale(top, bottom) ? 50 : ((x[i] - bottom) / (top - bottom)) * 100;
-  }
-  const k = sma(raw, kLen);
+  const k = withWork(b.count, 4, ([x, hi, lo, raw]) => {
+    rsi(b.c, r, x);
+    highest(x, r, hi);
+    lowest(x, r, lo);
+    clear(raw);
+    for (let i = 2 * r; i < b.count; i++) {
+      const top = hi[i];
+      const bottom = lo[i];
+      if (top !== top || bottom !== bottom) continue;
+      // RSI values of a flat stretch differ only in their last bits: that is no range.
+      raw[i] = sameAtScale(top, bottom) ? 50 : ((x[i] - bottom) / (top - bottom)) * 100;
+    }
+    return sma(raw, kLen);
+  });
   return { k, d: sma(k, dLen) };
 }
 
 function cci(b: Bars, n: number): Values {
-  const tp = typicalPrice(b);
-  const mean = sma(tp, n);
-  const dev = meanDeviation(tp, mean, n);
   const out = blank(b.count);
-  for (let i = n - 1; i < b.count; i++) {
-    const m = mean[i];
-    const md = dev[i];
-    if (m !== m || md !== md) continue;
-    out[i] = md <= 1e-9 * Math.abs(m) ? 0 : (tp[i] - m) / (0.015 * md);
-  }
-  return out;
+  return withWork(b.count, 3, ([tp, mean, dev]) => {
+    typicalPrice(b, tp);
+    sma(tp, n, mean);
+    meanDeviation(tp, mean, n, dev);
+    for (let i = n - 1; i < b.count; i++) {
+      const m = mean[i];
+      const md = dev[i];
+      if (m !== m || md !== md) continue;
+      out[i] = md <= 1e-9 * Math.abs(m) ? 0 : (tp[i] - m) / (0.015 * md);
+    }
+    return out;
+  });
 }
 
 function williams(b: Bars, n: number): Values {
-  const hh = highest(b.h, n);
-  const ll = lowest(b.l, n);
   const out = blank(b.count);
-  for (let i = n - 1; i < b.count; i++) {
-    const range = hh[i] - ll[i];
-    if (range !== 0) out[i] = ((hh[i] - b.c[i]) / range) * -100;
-  }
-  return out;
+  return withWork(b.count, 2, ([hh, ll]) => {
+    highest(b.h, n, hh);
+    lowest(b.l, n, ll);
+    for (let i = n - 1; i < b.count; i++) {
+      const range = hh[i] - ll[i];
+      if (range !== 0) out[i] = ((hh[i] - b.c[i]) / range) * -100;
+    }
+    return out;
+  });
 }
 
 function rateOfChange(b: Bars, n: number): Values {
@@ -332,14 +382,31 @@ function momentum(b: Bars, n: number): Values {
   return out;
 }
 
+/** A middle line with upper and lower lines at ± factor × a distance series. */
+function envelope(mid: Values, factor: number, distance: (into: Values) => Values) {
+  const count = mid.length;
+  const upper = new Float64Array(count);
+  const lower = new Float64Array(count);
+  withWork(count, 1, ([d]) => {
+    distance(d);
+    for (let i = 0; i < count; i++) {
+      upper[i] = mid[i] + factor * d[i];
+      lower[i] = mid[i] - factor * d[i];
+    }
+  });
+  return { upper: toSeries(upper), lower: toSeries(lower) };
+}
+
 function historicalVolatility(b: Bars, n: number, intraday: boolean): Values {
   const { c, count } = b;
-  const r = new Float64Array(count);
-  for (let i = 1; i < count; i++) {
-    // Only two positive closes have a logarithmic return; anything else leaves a gap.
-    r[i] = c[i] > 0 && c[i - 1] > 0 ? Math.log(c[i] / c[i - 1]) : NaN;
-  }
-  const sd = from(stdev(r, n), n);
+  const sd = withWork(count, 1, ([r]) => {
+    if (count > 0) r[0] = 0;
+    for (let i = 1; i < count; i++) {
+      // Only two positive closes have a logarithmic return; anything else leaves a gap.
+      r[i] = c[i] > 0 && c[i - 1] > 0 ? Math.log(c[i] / c[i - 1]) : NaN;
+    }
+    return from(stdev(r, n), n);
+  });
   const scale = Math.sqrt(intraday ? 2016 : 252) * 100;
   for (let i = 0; i < count; i++) sd[i] *= scale;
   return sd;
@@ -357,42 +424,41 @@ function onBalanceVolume(b: Bars): Values {
 }
 
 function moneyFlowIndex(b: Bars, n: number): Values {
-  const tp = typicalPrice(b);
-  const pos = new Float64Array(b.count);
-  const neg = new Float64Array(b.count);
-  const negCount = new Float64Array(b.count);
-  for (let i = 1; i < b.count; i++) {
-    const flow = tp[i] * b.v[i];
-    if (tp[i] > tp[i - 1]) pos[i] = flow;
-    else if (tp[i] < tp[i - 1]) {
-      neg[i] = flow;
-      if (flow !== 0) negCount[i] = 1;
-    }
-  }
-  const ps = rollingSum(pos, n);
-  const ns = rollingSum(neg, n);
-  // Whether any negative flow is in the window, counted exactly instead of read from a running sum.
-  const nc = rollingSum(negCount, n);
   const out = blank(b.count);
-  for (let i = n; i < b.count; i++) out[i] = nc[i] === 0 ? 100 : 100 - 100 / (1 + ps[i] / ns[i]);
-  return out;
+  return withWork(b.count, 7, ([tp, pos, neg, negCount, ps, ns, nc]) => {
+    typicalPrice(b, tp);
+    for (let i = 0; i < b.count; i++) {
+      const flow = tp[i] * b.v[i];
+      const rising = i > 0 && tp[i] > tp[i - 1];
+      const falling = i > 0 && tp[i] < tp[i - 1];
+      pos[i] = rising ? flow : 0;
+      neg[i] = falling ? flow : 0;
+      negCount[i] = falling && flow !== 0 ? 1 : 0;
+    }
+    rollingSum(pos, n, ps);
+    rollingSum(neg, n, ns);
+    // Whether any negative flow is in the window, counted exactly instead of read from a running sum.
+    rollingSum(negCount, n, nc);
+    for (let i = n; i < b.count; i++) out[i] = nc[i] === 0 ? 100 : 100 - 100 / (1 + ps[i] / ns[i]);
+    return out;
+  });
 }
 
 function chaikinMoneyFlow(b: Bars, n: number): Values {
   const { h, l, c, v, count } = b;
-  const mf = new Float64Array(count);
-  const traded = new Float64Array(count);
-  for (let i = 0; i < count; i++) {
-    const range = h[i] - l[i];
-    mf[i] = range === 0 ? 0 : ((c[i] - l[i] - (h[i] - c[i])) / range) * v[i];
-    traded[i] = v[i] !== 0 ? 1 : 0;
-  }
-  const mfs = rollingSum(mf, n);
-  const vs = rollingSum(v, n);
-  const tc = rollingSum(traded, n);
   const out = blank(count);
-  for (let i = n - 1; i < count; i++) out[i] = tc[i] === 0 ? 0 : mfs[i] / vs[i];
-  return out;
+  return withWork(count, 5, ([mf, traded, mfs, vs, tc]) => {
+    for (let i = 0; i < count; i++) {
+      const range = h[i] - l[i];
+      mf[i] = range === 0 ? 0 : ((c[i] - l[i] - (h[i] - c[i])) / range) * v[i];
+      traded[i] = v[i] !== 0 ? 1 : 0;
+    }
+    rollingSum(mf, n, mfs);
+    rollingSum(v, n, vs);
+    rollingSum(traded, n, tc);
+    for (let i = n - 1; i < count; i++) out[i] = tc[i] === 0 ? 0 : mfs[i] / vs[i];
+    return out;
+  });
 }
 
 const computations: Readonly<Record<string, Computation>> = {
@@ -408,21 +474,17 @@ const computations: Readonly<Record<string, Computation>> = {
     return { overlays: [line(s.up, GREEN, { width: 1.5 }), line(s.down, RED, { width: 1.5 })] };
   },
   ichimoku: (b, p) => {
-    const tenkan = midpoint(b, lengthOf(p, 0, 9, b.count));
-    const kijun = midpoint(b, lengthOf(p, 1, 26, b.count));
-    // The cloud is drawn 26 bars ahead whatever the lengths.
-    const spanA = toSeries(shifted(map2(tenkan, kijun, (x, y) => (x + y) / 2), 26));
-    const spanB = toSeries(shifted(midpoint(b, lengthOf(p, 2, 52, b.count)), 26));
-    const chikou = blank(b.count);
-    for (let i = 0; i + 26 < b.count; i++) chikou[i] = b.c[i + 26];
+    const r = ichimoku(b, lengthOf(p, 0, 9, b.count), lengthOf(p, 1, 26, b.count), lengthOf(p, 2, 52, b.count));
+    const spanA = toSeries(r.spanA);
+    const spanB = toSeries(r.spanB);
     return {
       bands: [{ upper: spanA, lower: spanB, color: 'rgba(143,163,191,0.10)' }],
       overlays: [
-        line(tenkan, '#e0cfae'),
-        line(kijun, '#8fa3bf'),
+        line(r.tenkan, '#e0cfae'),
+        line(r.kijun, '#8fa3bf'),
         { s: spanA, color: 'rgba(157,184,159,0.6)', width: 0.8 },
         { s: spanB, color: 'rgba(196,135,122,0.6)', width: 0.8 },
-        line(chikou, 'rgba(178,148,184,0.7)', { width: 0.8 }),
+        line(r.chikou, 'rgba(178,148,184,0.7)', { width: 0.8 }),
       ],
     };
   },
@@ -448,13 +510,9 @@ const computations: Readonly<Record<string, Computation>> = {
   },
   rsi: (b, p) => ({ panes: [pane([paneLine(rsi(b.c, lengthOf(p, 0, 14, b.count)))], [0, 100], [30, 70])] }),
   macd: (b, p) => {
-    const fast = ema(b.c, lengthOf(p, 0, 12, b.count));
-    const slow = ema(b.c, lengthOf(p, 1, 26, b.count));
-    const macdLine = map2(fast, slow, (x, y) => x - y);
-    const signal = ema(macdLine, lengthOf(p, 2, 9, b.count));
-    const hist = map2(macdLine, signal, (x, y) => x - y);
+    const r = macd(b, lengthOf(p, 0, 12, b.count), lengthOf(p, 1, 26, b.count), lengthOf(p, 2, 9, b.count));
     return {
-      panes: [pane([paneLine(macdLine, '#e0cfae', 'MACD'), paneLine(signal, GREY, 'Signal')], 'sym', [0], { hist: toSeries(hist) })],
+      panes: [pane([paneLine(r.line, '#e0cfae', 'MACD'), paneLine(r.signal, GREY, 'Signal')], 'sym', [0], { hist: toSeries(r.hist) })],
     };
   },
   stoch: (b, p) => {
@@ -471,11 +529,8 @@ const computations: Readonly<Record<string, Computation>> = {
   mom: (b, p) => ({ panes: [pane([paneLine(momentum(b, lengthOf(p, 0, 10, b.count)))], 'auto', [0])] }),
   bb: (b, p) => {
     const n = lengthOf(p, 0, 20, b.count);
-    const k = factorOf(p, 1, 2);
     const mid = sma(b.c, n);
-    const sd = stdev(b.c, n);
-    const upper = toSeries(map2(mid, sd, (m, s) => m + k * s));
-    const lower = toSeries(map2(mid, sd, (m, s) => m - k * s));
+    const { upper, lower } = envelope(mid, factorOf(p, 1, 2), (d) => stdev(b.c, n, d));
     return {
       bands: [{ upper, lower, color: 'rgba(201,180,143,0.06)' }],
       overlays: [{ s: upper, color: '#6f6d68' }, { s: lower, color: '#6f6d68' }, line(mid, '#6f6d68', { width: 0.8 })],
@@ -483,11 +538,8 @@ const computations: Readonly<Record<string, Computation>> = {
   },
   keltner: (b, p) => {
     const n = lengthOf(p, 0, 20, b.count);
-    const k = factorOf(p, 1, 2);
     const mid = ema(b.c, n);
-    const range = atr(b.h, b.l, b.c, n);
-    const upper = toSeries(map2(mid, range, (m, a) => m + k * a));
-    const lower = toSeries(map2(mid, range, (m, a) => m - k * a));
+    const { upper, lower } = envelope(mid, factorOf(p, 1, 2), (d) => atr(b.h, b.l, b.c, n, d));
     return {
       bands: [{ upper, lower, color: 'rgba(127,179,176,0.06)' }],
       overlays: [
@@ -501,6 +553,8 @@ const computations: Readonly<Record<string, Computation>> = {
     const n = lengthOf(p, 0, 20, b.count);
     const hi = highest(b.h, n);
     const lo = lowest(b.l, n);
+    const mid = new Float64Array(b.count);
+    for (let i = 0; i < b.count; i++) mid[i] = (hi[i] + lo[i]) / 2;
     const upper = toSeries(hi);
     const lower = toSeries(lo);
     return {
@@ -508,7 +562,7 @@ const computations: Readonly<Record<string, Computation>> = {
       overlays: [
         { s: upper, color: '#b294b8', width: 0.9 },
         { s: lower, color: '#b294b8', width: 0.9 },
-        line(map2(hi, lo, (x, y) => (x + y) / 2), '#b294b8', { width: 0.7, dash: true }),
+        line(mid, '#b294b8', { width: 0.7, dash: true }),
       ],
     };
   },

@@ -1,16 +1,50 @@
 // The basic series of technical analysis on typed arrays, NaN marking a position without a value.
 // Every rolling window runs in one pass (running sums, monotonic deques), so a 200-bar window costs
 // as much as a 2-bar one. A window yields a value only when all its positions have one, so a gap
-// in the input never spreads beyond the windows that contain it.
+// in the input never spreads beyond the windows that contain it. Each function writes into the
+// array it is given (every position) or into a new one.
 
 /** A series with one value per bar; NaN where there is none. */
 export type Values = Float64Array;
 
-export function blank(n: number): Values {
+/** Every position emptied. */
+export function clear(a: Values): Values {
   // A plain loop: the browser's fill() with a value other than 0 is many times slower.
-  const a = new Float64Array(n);
-  for (let i = 0; i < n; i++) a[i] = NaN;
+  for (let i = 0; i < a.length; i++) a[i] = NaN;
   return a;
+}
+
+export function blank(n: number): Values {
+  return clear(new Float64Array(n));
+}
+
+/** The given array, or a new one of length n, emptied. */
+export function emptied(into: Values | undefined, n: number): Values {
+  return into ? clear(into) : blank(n);
+}
+
+// Working arrays for intermediate series, kept from one computation to the next: on a long
+// history, the first touch of fresh memory costs many times the arithmetic done on it.
+const work: Float64Array[] = [];
+let workInUse = 0;
+
+/**
+ * Runs fn with `count` working arrays of length n that live only during the call (their contents
+ * are whatever was left in them). A result handed out of fn must never be one of them.
+ */
+export function withWork<T>(n: number, count: number, fn: (w: Values[]) => T): T {
+  const start = workInUse;
+  const arrays: Values[] = [];
+  for (let k = start; k < start + count; k++) {
+    if (!work[k] || work[k].length < n) work[k] = new Float64Array(n);
+    arrays.push(work[k].length === n ? work[k] : work[k].subarray(0, n));
+  }
+  workInUse = start + count;
+  try {
+    return fn(arrays);
+  } finally {
+    workInUse = start;
+  }
 }
 
 /** Whether two computed numbers differ only by rounding noise at their scale. */
@@ -19,9 +53,9 @@ export function sameAtScale(a: number, b: number): boolean {
 }
 
 /** Sum of the last n values, from the first window without gaps. */
-export function rollingSum(x: Values, n: number): Values {
+export function rollingSum(x: Values, n: number, into?: Values): Values {
   const len = x.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   let sum = 0;
   let lastGap = -1;
   // The running sums are rebuilt once per window length (a float remainder per bar would cost more).
@@ -48,8 +82,8 @@ export function rollingSum(x: Values, n: number): Values {
 }
 
 /** Mean of the last n values, from the first window without gaps. */
-export function sma(x: Values, n: number): Values {
-  const out = rollingSum(x, n);
+export function sma(x: Values, n: number, into?: Values): Values {
+  const out = rollingSum(x, n, into);
   for (let i = 0; i < out.length; i++) out[i] /= n;
   return out;
 }
@@ -59,9 +93,9 @@ export function sma(x: Values, n: number): Values {
  * value × α + previous × (1 − α) with α = 2 / (n + 1). A later gap gives no value and leaves the
  * average as it was.
  */
-export function ema(x: Values, n: number): Values {
+export function ema(x: Values, n: number, into?: Values): Values {
   const len = x.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   const alpha = 2 / (n + 1);
   let seedSum = 0;
   let seedCount = 0;
@@ -84,9 +118,9 @@ export function ema(x: Values, n: number): Values {
 }
 
 /** Weighted mean of the last n values: weight n for the newest down to 1 for the oldest. */
-export function wma(x: Values, n: number): Values {
+export function wma(x: Values, n: number, into?: Values): Values {
   const len = x.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   const denom = (n * (n + 1)) / 2;
   let sum = 0;
   let weighted = 0;
@@ -121,9 +155,9 @@ export function wma(x: Values, n: number): Values {
 }
 
 /** Population standard deviation of the last n values. */
-export function stdev(x: Values, n: number): Values {
+export function stdev(x: Values, n: number, into?: Values): Values {
   const len = x.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   // Sums of the values less a nearby anchor, rebuilt once per window length: without the
   // anchor, prices near 100 with small moves would lose their variance to cancellation.
   let anchor = 0;
@@ -171,10 +205,10 @@ export function stdev(x: Values, n: number): Values {
 let deque = new Int32Array(0);
 
 /**
- * The extreme of the last n values (on ties the later one), as value and as index; NaN and -1
- * while a window has gaps.
+ * The extreme of the last n values (on ties the later one) into `values`, or its index into
+ * `indices`; NaN while a window has gaps.
  */
-function scanExtremes(x: Values, n: number, highest: boolean, values: Values | null, indices: Int32Array | null): void {
+function scanExtremes(x: Values, n: number, highest: boolean, out: Values, asIndex: boolean): Values {
   const len = x.length;
   if (deque.length < len) deque = new Int32Array(len);
   // A monotonic deque of indices: values fall (highest) or rise (lowest) from front to back.
@@ -190,40 +224,31 @@ function scanExtremes(x: Values, n: number, highest: boolean, values: Values | n
       dq[tail++] = i;
     } else lastGap = i;
     while (tail > head && dq[head] <= i - n) head++;
-    const full = i - lastGap >= n;
-    if (values) values[i] = full ? x[dq[head]] : NaN;
-    if (indices) indices[i] = full ? dq[head] : -1;
+    out[i] = i - lastGap < n ? NaN : asIndex ? dq[head] : x[dq[head]];
   }
-}
-
-export function highestIndex(x: Values, n: number): Int32Array {
-  const out = new Int32Array(x.length);
-  scanExtremes(x, n, true, null, out);
   return out;
 }
 
-export function lowestIndex(x: Values, n: number): Int32Array {
-  const out = new Int32Array(x.length);
-  scanExtremes(x, n, false, null, out);
-  return out;
+export function highestIndex(x: Values, n: number, into?: Values): Values {
+  return scanExtremes(x, n, true, into ?? new Float64Array(x.length), true);
 }
 
-export function highest(x: Values, n: number): Values {
-  const out = new Float64Array(x.length);
-  scanExtremes(x, n, true, out, null);
-  return out;
+export function lowestIndex(x: Values, n: number, into?: Values): Values {
+  return scanExtremes(x, n, false, into ?? new Float64Array(x.length), true);
 }
 
-export function lowest(x: Values, n: number): Values {
-  const out = new Float64Array(x.length);
-  scanExtremes(x, n, false, out, null);
-  return out;
+export function highest(x: Values, n: number, into?: Values): Values {
+  return scanExtremes(x, n, true, into ?? new Float64Array(x.length), false);
+}
+
+export function lowest(x: Values, n: number, into?: Values): Values {
+  return scanExtremes(x, n, false, into ?? new Float64Array(x.length), false);
 }
 
 /** h − l for the first bar, then the largest of h − l, |h − previous close|, |l − previous close|. */
-export function trueRange(h: Values, l: Values, c: Values): Values {
+export function trueRange(h: Values, l: Values, c: Values, into?: Values): Values {
   const len = h.length;
-  const out = new Float64Array(len);
+  const out = into ?? new Float64Array(len);
   for (let i = 0; i < len; i++) {
     const range = h[i] - l[i];
     if (i === 0) {
@@ -237,23 +262,25 @@ export function trueRange(h: Values, l: Values, c: Values): Values {
 }
 
 /** Wilder's average true range: the mean of bars 1 to n at bar n, then smoothed over n. */
-export function atr(h: Values, l: Values, c: Values, n: number): Values {
+export function atr(h: Values, l: Values, c: Values, n: number, into?: Values): Values {
   const len = h.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   if (len <= n) return out;
-  const tr = trueRange(h, l, c);
-  let sum = 0;
-  for (let i = 1; i <= n; i++) sum += tr[i];
-  let prev = sum / n;
-  out[n] = prev;
-  for (let i = n + 1; i < len; i++) out[i] = prev = (prev * (n - 1) + tr[i]) / n;
-  return out;
+  return withWork(len, 1, ([tr]) => {
+    trueRange(h, l, c, tr);
+    let sum = 0;
+    for (let i = 1; i <= n; i++) sum += tr[i];
+    let prev = sum / n;
+    out[n] = prev;
+    for (let i = n + 1; i < len; i++) out[i] = prev = (prev * (n - 1) + tr[i]) / n;
+    return out;
+  });
 }
 
 /** Wilder's relative strength index. */
-export function rsi(x: Values, n: number): Values {
+export function rsi(x: Values, n: number, into?: Values): Values {
   const len = x.length;
-  const out = blank(len);
+  const out = emptied(into, len);
   if (len <= n) return out;
   let gain = 0;
   let loss = 0;
