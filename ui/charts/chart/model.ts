@@ -21,9 +21,25 @@ import { barWindow, viewSpan } from './viewport';
 /** A series as numbers, NaN where it has no value; converted once per series. */
 const numeric = new WeakMap<Series, Float64Array>();
 
+/**
+ * Typed series already found to hold only finite values or NaN: the chart prepares every output
+ * again when one indicator changes, and a long history should not be scanned each time.
+ */
+const finite = new WeakSet<Float64Array>();
+
+function isFiniteOrGap(s: Float64Array): boolean {
+  if (finite.has(s)) return true;
+  for (let i = 0; i < s.length; i++) {
+    const v = s[i];
+    if (v === Infinity || v === -Infinity) return false;
+  }
+  finite.add(s);
+  return true;
+}
+
 export function toNumeric(s: Series, length: number): Float64Array {
   // A typed series of the right length with only finite values or NaN is used as it is.
-  if (s instanceof Float64Array && s.length === length && s.every((v) => v !== Infinity && v !== -Infinity)) return s;
+  if (s instanceof Float64Array && s.length === length && isFiniteOrGap(s)) return s;
   let a = numeric.get(s);
   if (!a || a.length !== length) {
     a = new Float64Array(length);
