@@ -370,7 +370,7 @@ describe('indicator computations', () => {
     expectSeries(out, expected, 'cci 75');
   });
 
-  it.each([1, 2, 5, 37, 120])('CCI %s follows the mean deviation over repeated prices and jumps', (n) => {
+  it.each([1, 2, 5, 37, 65, 120, 250])('CCI %s follows the mean deviation over repeated prices and jumps', (n) => {
     // Prices that repeat and jump far make the window's mean pass many values at once.
     const cs = fixture.map((k, i) => {
       const p = i % 40 < 12 ? 100 : i % 97 === 0 ? 400 : k.c;
