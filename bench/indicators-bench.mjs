@@ -2,7 +2,9 @@
 // Builds the benchmark page with Vite, serves it on a free port of 127.0.0.1 and prints the time for all
 // catalogue indicators on 100'000 bars, the slowest types, and single 200-period indicators, each
 // beside its goal: wall time (fastest and median of several runs) and the main thread's processor
-// time per run, since on a busy machine the wall clock also counts other programs' turns.
+// time per run, since on a busy machine the wall clock also counts other programs' turns. Beside
+// the total it prints the bare cost of fresh memory for the series the chart keeps: first touches of
+// new pages grow much dearer than arithmetic when the machine is busy.
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
@@ -55,6 +57,10 @@ try {
   console.log(`  all 27 types, defaults         wall min ${ms(total.min)}  median ${ms(total.median)}   processor min ${ms(cpu.min)}   goal at most 150 ms`);
   const types = Object.keys(runs[0].each);
   const perType = types.map((t) => [t, stats(runs.map((r) => r.each[t])).min]).sort((a, b) => b[1] - a[1]);
+  const memory = [];
+  for (let r = 0; r < RUNS; r++) memory.push(await page.evaluate((n) => window.indicatorBench.freshMemory(n), runs[0].arrays));
+  const mem = stats(memory);
+  console.log(`  for comparison, ${runs[0].arrays} new series of 100${"'"}000 values only taken and filled:  wall min ${ms(mem.min).trim()}  median ${ms(mem.median).trim()}`);
   console.log(`  slowest types (min): ${perType.slice(0, 6).map(([t, v]) => `${t} ${v.toFixed(1)} ms`).join(', ')}`);
   for (const [type, params] of [['sma', [200]], ['ema', [200]], ['rsi', [200]], ['cci', [200]], ['stochrsi', [200, 3, 3]], ['bb', [200, 2]]]) {
     const times = [];

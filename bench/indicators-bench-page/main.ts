@@ -1,9 +1,11 @@
 // Times the indicator engine in the browser on 100'000 daily candles: all catalogue types with
-// their defaults (each run on fresh candles, so nothing is shared from an earlier run), and one
-// 200-period indicator alone, as when the user adds or changes it.
+// their defaults (each run on fresh candles, so nothing is shared from an earlier run), one
+// 200-period indicator alone, as when the user adds or changes it, and the bare cost of new memory
+// for as many series as the chart is handed.
 import { randomWalk } from '../../ui/charts/chart/test-page/fixtures';
 import { indicatorCatalog, newIndicator } from '../../ui/charts/indicators/catalog';
 import { computeIndicator } from '../../ui/charts/indicators/compute';
+import type { IndicatorOutput } from '../../ui/charts/chart/types';
 import type { Candle } from '../../ui/charts/market-types';
 
 const COUNT = 100_000;
@@ -13,16 +15,32 @@ const options = { intraday: false, scripts: {} };
 /** A copy of the candles, so the engine's per-list conversion is part of what is timed. */
 const fresh = (): Candle[] => base.slice();
 
-function allTypes(): { total: number; each: Record<string, number> } {
+function allTypes(): { total: number; each: Record<string, number>; arrays: number } {
   const candles = fresh();
   const each: Record<string, number> = {};
+  const outputs: IndicatorOutput[] = [];
   const t0 = performance.now();
   indicatorCatalog.forEach((t, k) => {
     const s = performance.now();
-    computeIndicator(newIndicator(t.type), candles, k, options);
+    outputs.push(computeIndicator(newIndicator(t.type), candles, k, options));
     each[t.type] = performance.now() - s;
   });
-  return { total: performance.now() - t0, each };
+  const total = performance.now() - t0;
+  // The candle fields (six series) and every distinct series handed to the chart.
+  const series = new Set(outputs.flatMap((o) => [...o.overlays.map((l) => l.s), ...o.bands.flatMap((b) => [b.upper, b.lower]), ...o.panes.flatMap((p) => [...p.lines.map((l) => l.s), ...(p.hist ? [p.hist] : [])])]));
+  return { total, each, arrays: series.size + 6 };
+}
+
+/** The time to take and fill `count` new series of the bench's length: the part no algorithm saves. */
+function freshMemory(count: number): number {
+  const t0 = performance.now();
+  const kept: Float64Array[] = [];
+  for (let k = 0; k < count; k++) {
+    const a = new Float64Array(COUNT);
+    for (let i = 0; i < COUNT; i++) a[i] = NaN;
+    kept.push(a);
+  }
+  return performance.now() - t0;
 }
 
 function one(type: string, params: number[]): number {
@@ -36,7 +54,7 @@ function one(type: string, params: number[]): number {
 
 declare global {
   interface Window {
-    indicatorBench: { allTypes: typeof allTypes; one: typeof one };
+    indicatorBench: { allTypes: typeof allTypes; one: typeof one; freshMemory: typeof freshMemory };
   }
 }
-window.indicatorBench = { allTypes, one };
+window.indicatorBench = { allTypes, one, freshMemory };
