@@ -15,7 +15,23 @@ export async function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Runs one named step of a window test, printing its name and "ok" when it passes. */
+export async function step(name, body) {
+  process.stdout.write(`- ${name} … `);
+  await body();
+  process.stdout.write('ok\n');
+}
+
+/** Polls `check` every 100 ms until it answers true; fails after `ms` milliseconds. */
+export async function waitFor(what, check, ms = 30000) {
+  for (let waited = 0; waited < ms; waited += 100) {
+    if (await check()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
 
 // `output`: a file descriptor for the driver's stdout and stderr, which the host and its web
 // process inherit (with --automation the page's console goes there too); the test's own by default.
