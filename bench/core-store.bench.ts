@@ -13,11 +13,11 @@ import { generateHousehold } from './core-household';
 
 const household = generateHousehold();
 
-function storeOver(text: string): AppStore {
+function storeOver(text: string, saved: () => void = () => {}): AppStore {
   return createAppStore({
     bridge: {
       loadState: async () => text,
-      saveState: async () => {},
+      saveState: async () => saved(),
       dataLocation: async () => '/tmp/orlan-data.json',
       keepUnreadableCopy: async () => '',
     },
@@ -73,6 +73,26 @@ const ms = (t0: number) => {
   t = start();
   dataFileText(store.getState(), s.device);
   console.log(`autosave text after one new booking: ${ms(t)}`);
+
+  // A saved booking is written at once: the action and the autosave it runs are one block of the
+  // page thread (the host's own copy of the text is not part of it here).
+  const blocks: number[] = [];
+  let sent = 0;
+  const written = storeOver(household.text, () => sent++);
+  await written.getState().init();
+  written.flushAutosave();
+  for (let i = 0; i < 10; i++) {
+    const ids = written.getState().transactions;
+    const t0 = performance.now();
+    if (i % 2 === 0) written.getState().saveTransaction({ type: 'expense', amount: 2 + i, date: localToday(), accountId: 'acc-1' });
+    else written.getState().saveTransaction({ id: ids[(i * 7919) % ids.length].id, amount: 3 + i });
+    blocks.push(performance.now() - t0);
+  }
+  blocks.sort((a, b) => a - b);
+  console.log(
+    `one booking saved and written (new or changed, ${sent - 1} writes): median ${blocks[5].toFixed(1)} ms, ` +
+      `longest ${blocks[9].toFixed(1)} ms of page thread (goal: no block over 50 ms)`,
+  );
 }
 
 const loaded = storeOver(household.text);
