@@ -13,11 +13,11 @@ import { generateHousehold } from './core-household';
 
 const household = generateHousehold();
 
-function storeOver(text: string): AppStore {
+function storeOver(text: string, saved: () => void = () => {}): AppStore {
   return createAppStore({
     bridge: {
       loadState: async () => text,
-      saveState: async () => {},
+      saveState: async () => saved(),
       dataLocation: async () => '/tmp/orlan-data.json',
       keepUnreadableCopy: async () => '',
     },
@@ -73,6 +73,38 @@ const ms = (t0: number) => {
   t = start();
   dataFileText(store.getState(), s.device);
   console.log(`autosave text after one new booking: ${ms(t)}`);
+
+  // Every autosave makes one new text of the document's size; what that alone costs depends on how
+  // fast the machine hands out fresh memory (virtual machines can be slow at it).
+  t = start();
+  const fresh = Buffer.alloc(household.text.length, 1);
+  const faulted = ms(t);
+  t = start();
+  fresh.fill(2);
+  console.log(`memory here: ${(fresh.length / 1e6).toFixed(0)} MB fresh ${faulted}, the same again ${ms(t)}`);
+
+  // A saved booking is written at once: the action and the autosave it runs are one block of the
+  // page thread (the host's own copy of the text is not part of it here).
+  const blocks: { wall: number; cpu: number }[] = [];
+  let sent = 0;
+  const written = storeOver(household.text, () => sent++);
+  await written.getState().init();
+  written.flushAutosave();
+  for (let i = 0; i < 10; i++) {
+    const ids = written.getState().transactions;
+    const cpu = process.cpuUsage();
+    const t0 = performance.now();
+    if (i % 2 === 0) written.getState().saveTransaction({ type: 'expense', amount: 2 + i, date: localToday(), accountId: 'acc-1' });
+    else written.getState().saveTransaction({ id: ids[(i * 7919) % ids.length].id, amount: 3 + i });
+    const used = process.cpuUsage(cpu);
+    blocks.push({ wall: performance.now() - t0, cpu: (used.user + used.system) / 1000 });
+  }
+  blocks.sort((a, b) => a.wall - b.wall);
+  const shown = (b: { wall: number; cpu: number }) => `${b.wall.toFixed(1)} ms (cpu ${b.cpu.toFixed(1)} ms)`;
+  console.log(
+    `one booking saved and written (new or changed, ${sent - 1} writes): median ${shown(blocks[5])}, ` +
+      `longest ${shown(blocks[9])} of page thread (goal: no block over 50 ms)`,
+  );
 }
 
 const loaded = storeOver(household.text);

@@ -60,6 +60,24 @@ function memoryOf(pid) {
   return { rssMB: rss / 1024, pssMB: pss / 1024, names };
 }
 
+// CPU time in ms used so far by the host (and every other process under `pid` that is not a web
+// process) and by its WebKit web processes.
+function cpuOf(pid) {
+  const tick = 1000 / 100; // USER_HZ
+  const out = { host: 0, web: 0 };
+  for (const p of descendants(pid)) {
+    if (p === pid) continue;
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const ms = (Number(f[11]) + Number(f[12])) * tick;
+      if (readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces')) out.web += ms;
+      else out.host += ms;
+    } catch { /* gone */ }
+  }
+  return out;
+}
+
 // --- start-up -------------------------------------------------------------
 if (part === 'all' || part === 'startup') {
 const runs = 5;
@@ -87,15 +105,16 @@ const driver = await startDriver();
 try {
   const s = await newSession(driver, host);
   await s.setTimeouts({ script: 600000 });
-  const figures = await s.runAsync(`const done = arguments[0];
+  // The texts are made once in the page; each command is then timed from the page, and the CPU
+  // time of the host and its WebKit processes is read around it: on a busy machine the CPU time
+  // is the better guess of the time on an idle one.
+  const prepared = await s.runAsync(`const done = arguments[0];
     const call = (command, args) => window.webkit.messageHandlers.kestrel.postMessage({ command, args });
     (async () => {
       const doc = JSON.stringify({ transactions: Array.from({ length: 60000 }, (_, i) => ({ id: crypto.randomUUID(), date: '2026-12-13', amount: i * 1.05, note: 'Einkauf Migros Zürich ' + i })) });
-      const data = doc.length >= 14e6 ? doc.slice(0, 14e6) : doc + ' '.repeat(14e6 - doc.length);
-      const save = [];
-      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('save_state', { data }); save.push(performance.now() - t); }
+      window.benchDoc = doc.length >= 14e6 ? doc.slice(0, 14e6) : doc + ' '.repeat(14e6 - doc.length);
       const where = await call('data_location', {});
-      const path = where.replace(/orlan-data\\.json$/, 'orlan-data.before-cloud-' + Date.now() + '.json');
+      window.benchPath = where.replace(/orlan-data\\.json$/, 'orlan-data.before-cloud-' + Date.now() + '.json');
       const bytes = Uint8Array.from({ length: 5 * 1024 * 1024 }, (_, i) => (i * 31) & 255);
       // As the interface's bridge sends them: base64 text, the platform's encoder where it has one.
       const base64 = (b) => {
@@ -104,14 +123,29 @@ try {
         for (let i = 0; i < b.length; i += 24576) out += btoa(String.fromCharCode.apply(null, b.subarray(i, i + 24576)));
         return out;
       };
-      const write = [];
-      for (let i = 0; i < 3; i++) { const t = performance.now(); await call('write_binary_file', { path, data: base64(bytes) }); write.push(performance.now() - t); }
-      const m = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-      done({ save: m(save), write: m(write), size: data.length });
+      window.benchBase64 = base64(bytes);
+      done({ size: window.benchDoc.length });
     })().catch((e) => done({ error: String(e) }));`);
-  if (figures.error) throw new Error(figures.error);
-  console.log(`save_state of ${(figures.size / 1e6).toFixed(0)} MB from the page, median of 3: ${figures.save.toFixed(0)} ms`);
-  console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms (goal ≤ 300 ms)`);
+  if (prepared.error) throw new Error(prepared.error);
+  const timed = async (command, args) => {
+    const runs = [];
+    for (let i = 0; i < 3; i++) {
+      const before = cpuOf(driver.process.pid);
+      const ms = await s.runAsync(`const done = arguments[0];
+        const t = performance.now();
+        window.webkit.messageHandlers.kestrel.postMessage({ command: '${command}', args: ${args} })
+          .then(() => done(performance.now() - t), (e) => done(String(e && e.message)));`);
+      if (typeof ms !== 'number') throw new Error(`${command}: ${ms}`);
+      const after = cpuOf(driver.process.pid);
+      runs.push({ ms, host: after.host - before.host, web: after.web - before.web });
+    }
+    const pick = (k) => median(runs.map((r) => r[k]));
+    return `${pick('ms').toFixed(0)} ms (CPU: host ${pick('host').toFixed(0)} ms, web process ${pick('web').toFixed(0)} ms)`;
+  };
+  const save = await timed('save_state', '{ data: window.benchDoc }');
+  const write = await timed('write_binary_file', '{ path: window.benchPath, data: window.benchBase64 }');
+  console.log(`save_state of ${(prepared.size / 1e6).toFixed(0)} MB from the page, median of 3: ${save} (goal ≤ 150 ms)`);
+  console.log(`write_binary_file of 5 MB from the page, median of 3: ${write} (goal ≤ 300 ms)`);
   await s.end();
 } finally {
   driver.process.kill('SIGTERM');

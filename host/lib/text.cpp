@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrel {
 
@@ -11,7 +12,14 @@ bool is_valid_utf8(std::string_view bytes) {
   while (p < end) {
     const unsigned char c = *p;
     if (c < 0x80) {
+      // Documents are mostly ASCII: skip it eight bytes at a time.
       ++p;
+      while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL) break;
+        p += 8;
+      }
       continue;
     }
     int extra;
@@ -41,37 +49,40 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::optional<std::string> decode_base64(std::string_view text) {
+  // Letters map to their six bits; every other byte has the top bit set, so one test per
+  // quantum refuses them all.
   static constexpr auto table = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0x80);
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    for (int i = 0; i < 64; ++i)
+      t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
     return t;
   }();
   if (text.size() % 4 != 0) return std::nullopt;
-  std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    std::uint32_t quad = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if (last && k >= 4 - padding) {
-        quad <<= 6;
-        continue;
-      }
-      const int v = table[c];
-      if (v < 0) return std::nullopt;
-      quad = (quad << 6) | static_cast<std::uint32_t>(v);
-    }
+  if (text.empty()) return std::string();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+  const std::size_t full = text.size() / 4 - (padding ? 1 : 0);
+  std::string out(full * 3 + (padding ? 3 - padding : 0), '\0');
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  for (std::size_t q = 0; q < full; ++q, in += 4, o += 3) {
+    const std::uint8_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
+    if ((a | b | c | d) & 0x80) return std::nullopt;
+    const std::uint32_t quad =
+        (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+    o[0] = static_cast<unsigned char>(quad >> 16);
+    o[1] = static_cast<unsigned char>(quad >> 8);
+    o[2] = static_cast<unsigned char>(quad);
+  }
+  if (padding) {
+    const std::uint8_t a = table[in[0]], b = table[in[1]];
+    const std::uint8_t c = padding == 1 ? table[in[2]] : 0;
+    if ((a | b | c) & 0x80) return std::nullopt;
     // The bits a padded quantum does not carry must be zero, so every byte string has one text.
-    if (last && padding == 2 && (quad & 0xffff) != 0) return std::nullopt;
-    if (last && padding == 1 && (quad & 0xff) != 0) return std::nullopt;
-    out.push_back(static_cast<char>(quad >> 16));
-    if (!(last && padding == 2)) out.push_back(static_cast<char>((quad >> 8) & 0xff));
-    if (!(last && padding >= 1)) out.push_back(static_cast<char>(quad & 0xff));
+    if (padding == 2 ? (b & 0x0f) != 0 : (c & 0x03) != 0) return std::nullopt;
+    o[0] = static_cast<unsigned char>((a << 2) | (b >> 4));
+    if (padding == 1) o[1] = static_cast<unsigned char>((b << 4) | (c >> 2));
   }
   return out;
 }

@@ -3,6 +3,7 @@ import fc from 'fast-check';
 import {
   backupText,
   dataFileText,
+  documentJsonPieces,
   emptyDocument,
   isPlainObject,
   normalizeDocument,
@@ -184,6 +185,41 @@ describe('text layouts', () => {
     const doc = { ...emptyDocument(), scripts: [undefined, null, 1, 'x', [2], { a: undefined }], drawings: { X: [] } } as unknown as PersistedDocument;
     expect(dataFileText(doc, device)).toBe(JSON.stringify({ ...doc, device }));
   });
+
+  it('writes exactly what JSON.stringify writes while a long list is edited, shortened and reordered', () => {
+    let seed = 20261214;
+    const random = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 2 ** 32);
+    const booking = (i: number) => ({
+      id: `t${i}-${Math.floor(random() * 1e9).toString(36)}`,
+      type: random() < 0.5 ? 'expense' : 'income',
+      amount: Math.round(random() * 1e5) / 100,
+      date: `2026-0${1 + (i % 9)}-1${i % 10}`,
+      ...(random() < 0.3 ? { note: 'Grüezi “Zürich” – 1’000 \u2028 \\ 😀' } : {}),
+    });
+    let transactions: unknown[] = Array.from({ length: 1500 }, (_, i) => booking(i));
+    let doc = { ...emptyDocument(), transactions } as unknown as PersistedDocument;
+    const edits: ((list: unknown[]) => unknown[])[] = [
+      (l) => [booking(l.length), ...l], // a new booking in front
+      (l) => l.toSpliced(Math.floor(random() * l.length), 1), // one deleted
+      (l) => l.with(Math.floor(random() * l.length), { ...(l[0] as object), amount: 1 }), // one replaced
+      (l) => {
+        const [from, to] = [Math.floor(random() * l.length), Math.floor(random() * l.length)];
+        const out = l.filter((_, i) => i !== from);
+        out.splice(to, 0, l[from]); // one moved
+        return out;
+      },
+      (l) => l.slice(Math.floor(random() * 50)), // the first few gone
+      (l) => [...l.slice(0, 700), null, 7, 'x', ...l.slice(700)], // odd values between records
+      (l) => l.filter((t) => typeof t === 'object' && t !== null),
+      (l) => [...l].reverse(),
+    ];
+    for (let step = 0; step < 48; step++) {
+      transactions = edits[step % edits.length](transactions);
+      doc = { ...doc, transactions } as unknown as PersistedDocument;
+      expect(dataFileText(doc, device)).toBe(JSON.stringify({ ...doc, device }));
+    }
+    expect(documentJsonPieces(doc, device).join('')).toBe(JSON.stringify({ ...doc, device }));
+  }, 60_000);
 
   it('writes the data file on one line with the fifteen keys in order, then device', () => {
     const doc = { ...emptyDocument(), extra: 1 } as PersistedDocument;

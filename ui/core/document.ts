@@ -234,11 +234,23 @@ export function persistedPart(source: PersistedDocument): PersistedDocument {
 // The autosave writes the whole document after every change. Records and lists are never changed
 // in place, so the JSON text of each one is remembered by identity and only what is new is
 // serialised again; the result is exactly the text JSON.stringify would give.
+//
+// A long list (100'000 bookings) is also remembered in runs of records whose texts are already
+// joined. Where a run ends is decided by the text of its last record alone, never by its position,
+// so a booking added, changed or removed makes only the run around it new; every other run is
+// found again by its first record and reused after a check of the identities it holds.
 const recordJson = new WeakMap<object, string>();
-const listJson = new WeakMap<object, string>();
+const listPieces = new WeakMap<object, readonly string[]>();
+const runFrom = new WeakMap<object, { readonly items: readonly unknown[]; readonly text: string }>();
+/** About one record in this many ends a run; a run never holds more than `RUN_MAX`. */
+const RUN_SPREAD = 256;
+const RUN_MAX = 4 * RUN_SPREAD;
+
+const isRecord = (value: unknown): value is object =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 function elementJson(value: unknown): string {
-  if (typeof value === 'object' && value !== null && !Array.isArray(value)) {
+  if (isRecord(value)) {
     let text = recordJson.get(value);
     if (text === undefined) {
       text = JSON.stringify(value);
@@ -250,16 +262,48 @@ function elementJson(value: unknown): string {
   return JSON.stringify(value) ?? 'null';
 }
 
-function propertyJson(value: unknown): string | undefined {
-  if (!Array.isArray(value)) return JSON.stringify(value);
-  let text = listJson.get(value);
-  if (text === undefined) {
-    const parts = new Array<string>(value.length);
-    for (let i = 0; i < value.length; i++) parts[i] = elementJson(value[i]);
-    text = `[${parts.join(',')}]`;
-    listJson.set(value, text);
+/** Whether a run ends after the record with this text: a hash of its start (where the id is) and length. */
+function endsRun(text: string): boolean {
+  let h = text.length | 0;
+  for (let i = 0, n = Math.min(text.length, 48); i < n; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619);
+  return (h >>> 0) % RUN_SPREAD === 0;
+}
+
+function holdsAt(list: readonly unknown[], at: number, items: readonly unknown[]): boolean {
+  if (at + items.length > list.length) return false;
+  for (let k = 0; k < items.length; k++) if (list[at + k] !== items[k]) return false;
+  return true;
+}
+
+/** The list's JSON text as pieces: "[", the runs' texts with commas between them, "]". */
+function listJsonPieces(list: readonly unknown[]): readonly string[] {
+  let pieces = listPieces.get(list);
+  if (pieces !== undefined) return pieces;
+  const out = ['['];
+  for (let i = 0; i < list.length; ) {
+    if (i > 0) out.push(',');
+    const first = list[i];
+    const known = isRecord(first) ? runFrom.get(first) : undefined;
+    if (known !== undefined && holdsAt(list, i, known.items)) {
+      out.push(known.text);
+      i += known.items.length;
+      continue;
+    }
+    const start = i;
+    const texts: string[] = [];
+    while (i < list.length) {
+      const text = elementJson(list[i++]);
+      texts.push(text);
+      if (endsRun(text) || texts.length >= RUN_MAX) break;
+    }
+    const text = texts.join(',');
+    if (isRecord(first)) runFrom.set(first, { items: list.slice(start, i), text });
+    out.push(text);
   }
-  return text;
+  out.push(']');
+  pieces = out;
+  listPieces.set(list, pieces);
+  return pieces;
 }
 
 /**
@@ -270,8 +314,14 @@ function propertyJson(value: unknown): string | undefined {
 export function documentJsonPieces(doc: PersistedDocument, device?: DeviceState): string[] {
   const pieces: string[] = ['{'];
   const add = (key: string, value: unknown) => {
-    const text = propertyJson(value);
-    if (text !== undefined) pieces.push(`${pieces.length > 1 ? ',' : ''}${JSON.stringify(key)}:`, text);
+    const head = `${pieces.length > 1 ? ',' : ''}${JSON.stringify(key)}:`;
+    if (Array.isArray(value)) {
+      pieces.push(head);
+      for (const piece of listJsonPieces(value)) pieces.push(piece);
+      return;
+    }
+    const text = JSON.stringify(value);
+    if (text !== undefined) pieces.push(head, text);
   };
   for (const k of persistedKeys) add(k, doc[k]);
   if (device) add('device', device);
