@@ -318,29 +318,18 @@ export function PriceChart(props: PriceChartProps) {
     if (!s.raf) s.raf = requestAnimationFrame(paint);
   }, [s, paint]);
 
-  // Property changes are painted before the browser shows the page again.
+  // Width follows the container. It is measured before the first paint, so that a mount sizes
+  // and paints its canvases once rather than first at the default width. Text is repainted once
+  // the typeface has loaded.
   useLayoutEffect(() => {
-    if (s.raf) cancelAnimationFrame(s.raf);
-    paint();
-  });
-
-  useEffect(() => {
-    s.pending = [];
-    setNote(null);
-  }, [s, props.drawTool]);
-
-  useEffect(() => () => {
-    if (s.raf) cancelAnimationFrame(s.raf);
-    s.raf = 0;
-  }, [s]);
-
-  // Width follows the container; text is repainted once the typeface has loaded.
-  useEffect(() => {
     const box = containerRef.current;
     if (!box) return;
     const measure = () => {
       const w = Math.round(box.getBoundingClientRect().width);
-      if (w > 0) setWidth(w);
+      if (w > 0 && w !== s.width) {
+        s.width = w;
+        setWidth(w);
+      }
     };
     measure();
     const ro = new ResizeObserver(measure);
@@ -360,6 +349,22 @@ export function PriceChart(props: PriceChartProps) {
       fonts?.removeEventListener?.('loadingdone', refresh);
     };
   }, [s, schedule]);
+
+  // Property changes are painted before the browser shows the page again.
+  useLayoutEffect(() => {
+    if (s.raf) cancelAnimationFrame(s.raf);
+    paint();
+  });
+
+  useEffect(() => {
+    s.pending = [];
+    setNote(null);
+  }, [s, props.drawTool]);
+
+  useEffect(() => () => {
+    if (s.raf) cancelAnimationFrame(s.raf);
+    s.raf = 0;
+  }, [s]);
 
   const localPoint = (e: { clientX: number; clientY: number }): Pointer => {
     const r = canvasRef.current!.getBoundingClientRect();
