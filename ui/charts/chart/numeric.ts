@@ -4,7 +4,7 @@
 import type { Series } from './types';
 
 /** Bars converted at a time. */
-const BLOCK = 1024;
+const BLOCK = 256;
 
 interface Source {
   readonly s: Series;
