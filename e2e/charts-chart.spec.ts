@@ -251,7 +251,7 @@ test.describe('price chart interaction', () => {
     expect(await chart.view()).toEqual({ start: 0, end: 166 });
   });
 
-  test('sizes its canvases once on mount, at the width of its container', async ({ chart }) => {
+  test('sizes its canvas once on mount, at the width of its container', async ({ chart }) => {
     await chart.page.addInitScript(() => {
       const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width')!;
       const sizes: number[] = [];
@@ -267,8 +267,11 @@ test.describe('price chart interaction', () => {
     });
     await chart.open('candle');
     const box = await chart.page.locator('.price-chart').evaluate((e) => Math.round(e.getBoundingClientRect().width));
-    // The shown canvas and the kept scene, each once.
-    expect(await chart.page.evaluate(() => (window as unknown as { canvasWidths: number[] }).canvasWidths)).toEqual([box, box]);
+    const widths = () => chart.page.evaluate(() => (window as unknown as { canvasWidths: number[] }).canvasWidths);
+    // The shown canvas only: the scene is kept in a second one once the mouse is over the chart.
+    expect(await widths()).toEqual([box]);
+    await chart.moveTo(300, 200);
+    expect(await widths()).toEqual([box, box]);
   });
 
   test('resizes with its container', async ({ chart }) => {
