@@ -17,11 +17,19 @@ interface Source {
 const sources = new WeakMap<Float64Array, Source>();
 const converted = new WeakMap<Series, Float64Array>();
 
+/**
+ * Typed series already found to hold only finite values or NaN: the chart prepares every output
+ * again when one indicator changes, and a long history should not be scanned each time.
+ */
+const finite = new WeakSet<Float64Array>();
+
 function finiteOrNaN(a: Float64Array): boolean {
+  if (finite.has(a)) return true;
   for (let i = 0; i < a.length; i++) {
     const v = a[i];
     if (v === Infinity || v === -Infinity) return false;
   }
+  finite.add(a);
   return true;
 }
 
