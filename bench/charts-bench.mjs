@@ -37,7 +37,7 @@ try {
       window.chartBench.makeFresh(10);
     }, dpr);
     // A phase: wall times from the page, processor time of the main thread around it.
-    const phase = async (label, fn, arg, count) => {
+    const phase = async (label, fn, arg, count, goal) => {
       const before = await threadTime();
       const walls = await page.evaluate(([name, a, n]) => {
         const b = window.chartBench;
@@ -46,10 +46,11 @@ try {
       }, [fn, arg, count]);
       const cpu = ((await threadTime()) - before) / walls.length;
       const s = sorted(walls);
-      console.log(`  ${label.padEnd(34)} wall min ${ms(s[0])}  median ${ms(s[s.length >> 1])}   processor ${ms(cpu)} per frame`);
+      const target = goal ? `   goal ≤ ${goal} ms` : '';
+      console.log(`  ${label.padEnd(34)} wall min ${ms(s[0])}  median ${ms(s[s.length >> 1])}   processor ${ms(cpu)} per frame${target}`);
     };
     console.log(`price chart, 100'000 daily candles, volume, 5 overlays, 1320 x 460 px, device pixel ratio ${dpr}`);
-    await phase('first draw (prepare + paint)', 'firstDraw', null, 5);
+    await phase('first draw (prepare + paint)', 'firstDraw', null, 5, 50);
     await phase('  of which preparation', 'prepareOnly', null, 5);
     await phase('  of which the first frame', 'firstFrame', null, 5);
     await phase('crosshair frame, initial view', 'crosshair', 'initial', 120);

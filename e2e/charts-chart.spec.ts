@@ -251,6 +251,29 @@ test.describe('price chart interaction', () => {
     expect(await chart.view()).toEqual({ start: 0, end: 166 });
   });
 
+  test('sizes its canvas once on mount, at the width of its container', async ({ chart }) => {
+    await chart.page.addInitScript(() => {
+      const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width')!;
+      const sizes: number[] = [];
+      Object.assign(window, { canvasWidths: sizes });
+      Object.defineProperty(HTMLCanvasElement.prototype, 'width', {
+        get: width.get,
+        set(this: HTMLCanvasElement, v: number) {
+          sizes.push(v);
+          width.set!.call(this, v);
+        },
+        configurable: true,
+      });
+    });
+    await chart.open('candle');
+    const box = await chart.page.locator('.price-chart').evaluate((e) => Math.round(e.getBoundingClientRect().width));
+    const widths = () => chart.page.evaluate(() => (window as unknown as { canvasWidths: number[] }).canvasWidths);
+    // The shown canvas only: the scene is kept in a second one once the mouse is over the chart.
+    expect(await widths()).toEqual([box]);
+    await chart.moveTo(300, 200);
+    expect(await widths()).toEqual([box, box]);
+  });
+
   test('resizes with its container', async ({ chart }) => {
     await chart.open('candle');
     await chart.page.evaluate(() => {

@@ -3,7 +3,8 @@
 // and fully zoomed out. Each frame is flushed to pixels before the clock stops. The runner reads
 // the main thread's processor time around each phase as well, since the wall clock on a busy
 // machine also counts the time other programs had the processor.
-import { paintPointer, paintScene, type Pointer } from '../../ui/charts/chart/draw';
+import type { Pointer } from '../../ui/charts/chart/draw';
+import { keptScene, paintFrame, type KeptScene } from '../../ui/charts/chart/frame-canvas';
 import { frameLayout, prepareChart, type Frame, type Prepared } from '../../ui/charts/chart/model';
 import { randomWalk } from '../../ui/charts/chart/test-page/fixtures';
 import type { ChartView, IndicatorOutput, Series } from '../../ui/charts/chart/types';
@@ -44,8 +45,7 @@ const views: Record<string, ChartView> = {
 
 let dpr = 1;
 let ctx: CanvasRenderingContext2D;
-let sctx: CanvasRenderingContext2D;
-let scene: HTMLCanvasElement;
+let scene: KeptScene;
 let prepared: Prepared;
 const size = { width: WIDTH, height: HEIGHT };
 
@@ -57,23 +57,13 @@ function setup(ratio: number): void {
   canvas.style.width = `${WIDTH}px`;
   canvas.style.height = `${HEIGHT}px`;
   ctx = canvas.getContext('2d')!;
-  // As in the component: the scene is kept in a second canvas, the pointer part painted over it.
-  scene = document.createElement('canvas');
-  scene.width = canvas.width;
-  scene.height = canvas.height;
-  sctx = scene.getContext('2d')!;
+  // As in the component: the scene is kept for the frames that follow the mouse.
+  scene = keptScene();
 }
 
-function paint(f: Frame, pointer: Pointer | null, sceneToo: boolean): void {
-  const o = { dpr, pointer, levels: [] };
-  if (sceneToo) {
-    sctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    paintScene(sctx, prepared, f, o);
-  }
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(scene, 0, 0);
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-  paintPointer(ctx, prepared, f, o);
+/** Paints as the component does; the scene is painted again when the data or the frame changed. */
+function paint(f: Frame, pointer: Pointer | null): void {
+  paintFrame(ctx, scene, [prepared, f], prepared, f, { dpr, pointer, levels: [] });
   // Reading one pixel makes the canvas carry out every pending drawing command.
   ctx.getImageData(0, 0, 1, 1);
 }
@@ -92,7 +82,7 @@ function firstDraw(): number {
   const fresh = freshSets.pop() ?? outputs;
   const t0 = performance.now();
   prepared = prepareChart({ candles, interval: '1d', mode: 'candle', outputs: fresh });
-  paint(frameLayout(prepared, views.initial, size), null, true);
+  paint(frameLayout(prepared, views.initial, size), null);
   return performance.now() - t0;
 }
 
@@ -108,18 +98,18 @@ function prepareOnly(): number {
 function firstFrame(): number {
   setup(dpr);
   const t0 = performance.now();
-  paint(frameLayout(prepared, views.initial, size), null, true);
+  paint(frameLayout(prepared, views.initial, size), null);
   return performance.now() - t0;
 }
 
 /** Frames of crosshair movement over an unchanged view; wall time per frame. */
 function crosshair(view: string, frames: number): number[] {
   const f = frameLayout(prepared, views[view], size);
-  paint(f, null, true);
+  paint(f, null);
   const out: number[] = [];
   for (let k = 0; k < frames; k++) {
     const t0 = performance.now();
-    paint(f, { x: 100 + (k % 60) * 17, y: 80 + (k % 13) * 20 }, false);
+    paint(f, { x: 100 + (k % 60) * 17, y: 80 + (k % 13) * 20 });
     out.push(performance.now() - t0);
   }
   return out;
@@ -129,12 +119,12 @@ function crosshair(view: string, frames: number): number[] {
 function pan(view: string, frames: number): number[] {
   const from = views[view];
   const bw = frameLayout(prepared, from, size).bw;
-  paint(frameLayout(prepared, from, size), null, true);
+  paint(frameLayout(prepared, from, size), null);
   const out: number[] = [];
   for (let k = 0; k < frames; k++) {
     const t0 = performance.now();
     const v = panView(from, ((k % 40) - 20) * 3, bw, COUNT);
-    paint(frameLayout(prepared, v, size), { x: 600 - (k % 60) * 3, y: 200 }, true);
+    paint(frameLayout(prepared, v, size), { x: 600 - (k % 60) * 3, y: 200 });
     out.push(performance.now() - t0);
   }
   return out;

@@ -16,7 +16,8 @@ import { translate } from '../../core/i18n';
 import type { Candle } from '../market-types';
 import { handleAt, movedDrawing, snapPrice } from './drawing-edit';
 import type { DrawingFrame, DrawingLayer } from './drawing-layer';
-import { paintPointer, paintScene, type DrawingsOnFrame, type PaintOptions, type Pointer } from './draw';
+import type { DrawingsOnFrame, PaintOptions, Pointer } from './draw';
+import { keptScene, paintFrame } from './frame-canvas';
 import { isIntraday } from './formats';
 import { frameLayout, prepareBase, prepareChart, type Frame, type Prepared } from './model';
 import { chartTheme, layout } from './theme';
@@ -179,8 +180,7 @@ export function PriceChart(props: PriceChartProps) {
     raf: 0,
     dpr: 1,
     /** The part of the picture that does not follow the mouse, and what it was painted from. */
-    scene: null as HTMLCanvasElement | null,
-    sceneKey: null as unknown[] | null,
+    scene: keptScene(),
     props,
     prepared,
     width,
@@ -293,30 +293,46 @@ export function PriceChart(props: PriceChartProps) {
       drawings = { layer: pr.drawingLayer, drawings: list, selectedId: s.selected, preview, frame: df };
     }
     const options: PaintOptions = { dpr, pointer: s.pointer, levels: pr.levels ?? EMPTY, mainLabel: pr.mainLabel, drawings };
-    // A mouse movement repaints only the pointer part over the kept scene.
     const dragged = s.drag && s.drag.kind !== 'pan' ? s.drag.current : null;
     const key = [f, pr, dpr, pw, ph, s.selected, dragged, s.pending, previewPointer];
-    const scene = (s.scene ??= document.createElement('canvas'));
-    if (!s.sceneKey || key.some((v, k) => v !== s.sceneKey![k])) {
-      if (scene.width !== pw || scene.height !== ph) {
-        scene.width = pw;
-        scene.height = ph;
-      }
-      const sctx = scene.getContext('2d');
-      if (!sctx) return;
-      sctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-      paintScene(sctx, s.prepared, f, options);
-      s.sceneKey = key;
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(scene, 0, 0);
-    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    paintPointer(ctx, s.prepared, f, options);
+    paintFrame(ctx, s.scene, key, s.prepared, f, options);
   }, [s, currentFrame, drawingFrame, snapPoint]);
 
   const schedule = useCallback(() => {
     if (!s.raf) s.raf = requestAnimationFrame(paint);
   }, [s, paint]);
+
+  // Width follows the container. It is measured before the first paint, so that a mount sizes
+  // and paints its canvases once rather than first at the default width. Text is repainted once
+  // the typeface has loaded.
+  useLayoutEffect(() => {
+    const box = containerRef.current;
+    if (!box) return;
+    const measure = () => {
+      const w = Math.round(box.getBoundingClientRect().width);
+      if (w > 0 && w !== s.width) {
+        s.width = w;
+        setWidth(w);
+      }
+    };
+    measure();
+    const ro = new ResizeObserver(measure);
+    ro.observe(box);
+    window.addEventListener('resize', schedule);
+    // Texts painted before the typeface arrived are painted again with it.
+    const refresh = () => {
+      s.scene.key = null;
+      schedule();
+    };
+    const fonts = document.fonts;
+    fonts?.ready.then(refresh, () => undefined);
+    fonts?.addEventListener?.('loadingdone', refresh);
+    return () => {
+      ro.disconnect();
+      window.removeEventListener('resize', schedule);
+      fonts?.removeEventListener?.('loadingdone', refresh);
+    };
+  }, [s, schedule]);
 
   // Property changes are painted before the browser shows the page again.
   useLayoutEffect(() => {
@@ -333,33 +349,6 @@ export function PriceChart(props: PriceChartProps) {
     if (s.raf) cancelAnimationFrame(s.raf);
     s.raf = 0;
   }, [s]);
-
-  // Width follows the container; text is repainted once the typeface has loaded.
-  useEffect(() => {
-    const box = containerRef.current;
-    if (!box) return;
-    const measure = () => {
-      const w = Math.round(box.getBoundingClientRect().width);
-      if (w > 0) setWidth(w);
-    };
-    measure();
-    const ro = new ResizeObserver(measure);
-    ro.observe(box);
-    window.addEventListener('resize', schedule);
-    // Texts painted before the typeface arrived are painted again with it.
-    const refresh = () => {
-      s.sceneKey = null;
-      schedule();
-    };
-    const fonts = document.fonts;
-    fonts?.ready.then(refresh, () => undefined);
-    fonts?.addEventListener?.('loadingdone', refresh);
-    return () => {
-      ro.disconnect();
-      window.removeEventListener('resize', schedule);
-      fonts?.removeEventListener?.('loadingdone', refresh);
-    };
-  }, [s, schedule]);
 
   const localPoint = (e: { clientX: number; clientY: number }): Pointer => {
     const r = canvasRef.current!.getBoundingClientRect();

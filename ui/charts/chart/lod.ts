@@ -2,6 +2,7 @@
 // Below one pixel per bar the chart reads these instead of every bar, so a zoomed-out frame costs
 // about as much as the plot is wide; a bucket is narrower than half a pixel, so the picture keeps
 // its shape.
+import { readValues } from './numeric';
 
 export interface LineBuckets {
   readonly size: number;
@@ -39,6 +40,7 @@ export function lineBuckets(s: Float64Array, size: number): LineBuckets {
   if (!bySize) lineCache.set(s, (bySize = new Map()));
   const known = bySize.get(size);
   if (known) return known;
+  readValues(s, 0, s.length - 1);
   const m = Math.ceil(s.length / size);
   const b = {
     size,

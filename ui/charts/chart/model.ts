@@ -5,6 +5,7 @@ import { alignComparison } from './compare';
 import { heikinAshi } from './heikin-ashi';
 import { isIntraday } from './formats';
 import { rangeMinMax } from './lod';
+import { readValues, toNumeric } from './numeric';
 import { layout } from './theme';
 import { barSpacing, timeToIndex } from './time-index';
 import type {
@@ -13,47 +14,9 @@ import type {
   CompareSeries,
   IndicatorOutput,
   Pane,
-  Series,
   TimeMarker,
 } from './types';
 import { barWindow, viewSpan } from './viewport';
-
-/** A series as numbers, NaN where it has no value; converted once per series. */
-const numeric = new WeakMap<Series, Float64Array>();
-
-/**
- * Typed series already found to hold only finite values or NaN: the chart prepares every output
- * again when one indicator changes, and a long history should not be scanned each time.
- */
-const finite = new WeakSet<Float64Array>();
-
-function isFiniteOrGap(s: Float64Array): boolean {
-  if (finite.has(s)) return true;
-  for (let i = 0; i < s.length; i++) {
-    const v = s[i];
-    if (v === Infinity || v === -Infinity) return false;
-  }
-  finite.add(s);
-  return true;
-}
-
-export function toNumeric(s: Series, length: number): Float64Array {
-  // A typed series of the right length with only finite values or NaN is used as it is.
-  if (s instanceof Float64Array && s.length === length && isFiniteOrGap(s)) return s;
-  let a = numeric.get(s);
-  if (!a || a.length !== length) {
-    a = new Float64Array(length);
-    const m = Math.min(length, s.length);
-    for (let i = 0; i < m; i++) {
-      const v = s[i];
-      // v − v is 0 exactly for finite numbers (NaN for NaN and ±Infinity).
-      a[i] = v !== null && v !== undefined && v - v === 0 ? v : NaN;
-    }
-    a.fill(NaN, m);
-    numeric.set(s, a);
-  }
-  return a;
-}
 
 export interface Bars {
   readonly t: Float64Array;
@@ -295,6 +258,28 @@ function paneScale(p: PreparedPane, top: number, i0: number, i1: number): PaneSc
   return { top, lo, hi, y: (v) => y0 + ((hi - v) / (hi - lo || 1)) * h };
 }
 
+/**
+ * Makes the series' values a frame reads readable: the visible bars, and the last bar, whose
+ * values the legend and pane headers show without a mouse position.
+ */
+function readWindow(p: Prepared, i0: number, i1: number): void {
+  const last = p.count - 1;
+  const read = (a: Float64Array) => {
+    readValues(a, i0, i1);
+    readValues(a, last, last);
+  };
+  for (const o of p.overlays) read(o.s);
+  for (const b of p.bands) {
+    read(b.upper);
+    read(b.lower);
+  }
+  for (const pp of p.panes) {
+    pp.lines.forEach(read);
+    if (pp.hist) read(pp.hist);
+  }
+  for (const c of p.compare) read(c.values);
+}
+
 export function frameLayout(
   p: Prepared,
   view: ChartView,
@@ -306,6 +291,7 @@ export function frameLayout(
   const B = size.height - layout.timeAxisHeight;
   const canvasHeight = size.height + layout.paneHeight * p.panes.length;
   const { bw, i0, i1 } = barWindow(view, W, p.count);
+  readWindow(p, i0, i1);
   const compareMode = p.compareMode;
   const log = !!options.log && !compareMode;
   const d = p.display;
