@@ -263,6 +263,14 @@ function propertyJson(value: unknown): string | undefined {
 }
 
 /**
+ * Remembers the compact JSON text of a list built from that very text elsewhere (a document
+ * prepared off the interface thread), so the next save does not serialise it again.
+ */
+export function rememberListJson(list: readonly unknown[], text: string): void {
+  listJson.set(list, text);
+}
+
+/**
  * The compact JSON text of the fifteen document keys, followed by the device state when given, as
  * pieces whose concatenation is that text: a caller that encodes them one by one never builds the
  * whole text of a large document.
