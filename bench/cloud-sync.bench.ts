@@ -240,13 +240,16 @@ describe('cloud sync, 100 000 bookings', () => {
         });
         return performance.now() - t0;
       });
-      // The swap schedules the data file's save 300 ms later; that save belongs to applying.
-      await b.waitForTimeout(1500);
       const applying = await stopFrames(b);
+      // The swap schedules the data file's save 300 ms later.
+      await startFrames(b);
+      await b.waitForTimeout(1500);
+      const saving = await stopFrames(b);
       const files = await b.evaluate(() => Object.keys((window as unknown as { __files: Record<string, string> }).__files));
       console.log(`  download of the vault (${download.mb.toFixed(1)} MB): ${download.ms.toFixed(0)} ms; decrypt and apply through the next frame after "Cloud-Daten laden" (decryption starts on the crypto worker while the question is open): ${apply.toFixed(0)} ms; sum ${(download.ms + apply).toFixed(0)} ms (goal 1000 ms)`);
       console.log(`  that sign-in up to the question: ${blocks(beforeApply)}`);
-      console.log(`  applying the cloud copy, from "Cloud-Daten laden" to 1.5 s after it shows (backup, swap, re-render, save): ${blocks(applying)} (goal 50 ms)`);
+      console.log(`  applying the cloud copy, from "Cloud-Daten laden" until it shows (prepared document put together, backup, swap, re-render): ${blocks(applying)} (goal 50 ms)`);
+      console.log(`  the 1.5 s after it shows (the data file's save): ${blocks(saving)} (goal 50 ms)`);
       console.log(`  before-cloud copies written: ${files.join(', ')}`);
       await b.context().close();
     },

@@ -4,7 +4,7 @@
 import { dataKeyOf, open, seal } from './aes';
 import { base64Length, decodeBase64Ascii, encodeBase64Into } from './codec';
 import { pbkdf2Bits } from './pbkdf2';
-import type { PreparedDocument } from '../core/prepared-document';
+import { preparedBuffers, type PreparedDocument } from '../core/prepared-document';
 import { prepareVaultPlaintext, VAULT_ERROR } from './vault-plaintext';
 import { readVaultBody } from './vault-wire';
 
@@ -67,7 +67,8 @@ export async function runJob(job: CryptoJob): Promise<JobValue> {
 }
 
 /** The buffers a job's result hands over to the receiving thread instead of copying them. */
-export function resultTransfer(result: JobValue): Transferable[] {
+export function resultTransfer(job: CryptoJob, result: JobValue): Transferable[] {
   if (result instanceof Uint8Array) return [result.buffer];
+  if (job.op === 'openDocument') return preparedBuffers(result as PreparedDocument);
   return result.ciphertext instanceof Uint8Array ? [result.ciphertext.buffer] : [];
 }

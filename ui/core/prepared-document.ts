@@ -1,15 +1,16 @@
 // A document normalised and serialised on a worker thread, then put together on the interface
 // thread in short slices. Parsing a document of tens of megabytes in one go would freeze the window
-// for a good part of a second; slices of a few dozen kilobytes let it draw between them.
+// for a good part of a second, and so would copying its text from one thread to the other; the bytes
+// move without a copy, and slices of a few dozen kilobytes let the window draw between them.
 import { normalizeDocument, persistedKeys, rememberListJson, type PersistedKey } from './document';
 import type { PersistedDocument } from './types';
 
-/** One document key's value as compact JSON text. */
+/** One document key's value as the UTF-8 bytes of its compact JSON text. */
 export interface PreparedValue {
-  readonly json: string;
+  readonly utf8: Uint8Array<ArrayBuffer>;
   /**
-   * For a list: the offsets in `json` of its opening bracket, of the commas where a slice ends and
-   * of its closing bracket. Each slice holds whole elements.
+   * For a list: the byte offsets of its opening bracket, of the commas where a slice ends and of its
+   * closing bracket. Each slice holds whole elements.
    */
   readonly cuts?: readonly number[];
 }
@@ -21,35 +22,62 @@ const SLICE_CHARS = 64 * 1024;
 /** How long the interface thread parses before it lets the window draw. */
 const SLICE_MS = 8;
 
+const COMMA = 0x2c;
+
 function preparedList(list: readonly unknown[]): PreparedValue {
-  const parts = new Array<string>(list.length);
-  const cuts = [0];
-  let at = 1;
-  for (let i = 0; i < list.length; i++) {
-    if (i > 0) {
-      if (at - cuts[cuts.length - 1] > SLICE_CHARS) cuts.push(at);
-      at += 1;
-    }
+  const encoder = new TextEncoder();
+  const slices: Uint8Array[] = [];
+  let parts: string[] = [];
+  let chars = 0;
+  const endSlice = () => {
+    slices.push(encoder.encode(parts.join(',')));
+    parts = [];
+    chars = 0;
+  };
+  for (const element of list) {
     // Inside a list, values JSON cannot hold are written as null.
-    parts[i] = JSON.stringify(list[i]) ?? 'null';
-    at += parts[i].length;
+    const text = JSON.stringify(element) ?? 'null';
+    parts.push(text);
+    chars += text.length + 1;
+    if (chars > SLICE_CHARS) endSlice();
   }
+  if (parts.length > 0 || slices.length === 0) endSlice();
+
+  const utf8 = new Uint8Array(slices.reduce((n, slice) => n + slice.length + 1, 1));
+  const cuts = [0];
+  utf8[0] = 0x5b; // [
+  let at = 1;
+  slices.forEach((slice, i) => {
+    if (i > 0) {
+      cuts.push(at);
+      utf8[at++] = COMMA;
+    }
+    utf8.set(slice, at);
+    at += slice.length;
+  });
   cuts.push(at);
-  return { json: `[${parts.join(',')}]`, cuts };
+  utf8[at] = 0x5d; // ]
+  return { utf8, cuts };
 }
 
 /**
- * The normalised document of any parsed JSON value, as text to hand across threads. Fails as
- * `normalizeDocument` fails.
+ * The normalised document of any parsed JSON value, as bytes to hand across threads without a copy.
+ * Fails as `normalizeDocument` fails.
  */
 export function prepareDocument(raw: unknown): PreparedDocument {
   const doc = normalizeDocument(raw);
+  const encoder = new TextEncoder();
   const out: Partial<Record<PersistedKey, PreparedValue>> = {};
   for (const k of persistedKeys) {
     const value: unknown = doc[k];
-    out[k] = Array.isArray(value) ? preparedList(value) : { json: JSON.stringify(value) };
+    out[k] = Array.isArray(value) ? preparedList(value) : { utf8: encoder.encode(JSON.stringify(value)) };
   }
   return out as PreparedDocument;
+}
+
+/** The buffers of a prepared document, to be moved to the receiving thread rather than copied. */
+export function preparedBuffers(prepared: PreparedDocument): ArrayBuffer[] {
+  return persistedKeys.map((k) => prepared[k].utf8.buffer);
 }
 
 /** Lets the window draw and handle input before the next slice (a task, without a timer's delay). */
@@ -66,32 +94,36 @@ export function nextTask(): Promise<void> {
 }
 
 /**
- * The document back from its prepared form, parsed slice by slice with a pause whenever the
- * interface thread has worked for a few milliseconds. Each list keeps its text for the next save.
+ * The document back from its prepared form, decoded and parsed slice by slice with a pause whenever
+ * the interface thread has worked for a few milliseconds. Each list keeps its text for the next save,
+ * joined lazily from the slices' texts, so no text of many megabytes is built here.
  */
 export async function assembleDocument(
   prepared: PreparedDocument,
   pause: () => Promise<void> = nextTask,
   clock: () => number = () => performance.now(),
 ): Promise<PersistedDocument> {
+  const decoder = new TextDecoder();
   const out: Record<string, unknown> = {};
   let started = clock();
   for (const k of persistedKeys) {
-    const { json, cuts } = prepared[k];
+    const { utf8, cuts } = prepared[k];
     if (!cuts) {
-      out[k] = JSON.parse(json) as unknown;
+      out[k] = JSON.parse(decoder.decode(utf8)) as unknown;
       continue;
     }
     const list: unknown[] = [];
+    let text = '';
     for (let i = 0; i + 1 < cuts.length; i++) {
       if (clock() - started > SLICE_MS) {
         await pause();
         started = clock();
       }
-      const slice = JSON.parse(`[${json.slice(cuts[i] + 1, cuts[i + 1])}]`) as unknown[];
-      for (const element of slice) list.push(element);
+      const slice = decoder.decode(utf8.subarray(cuts[i] + 1, cuts[i + 1]));
+      for (const element of JSON.parse(`[${slice}]`) as unknown[]) list.push(element);
+      text = i === 0 ? slice : text + ',' + slice;
     }
-    rememberListJson(list, json);
+    rememberListJson(list, `[${text}]`);
     out[k] = list;
   }
   return out as unknown as PersistedDocument;
