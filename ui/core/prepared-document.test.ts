@@ -55,7 +55,7 @@ describe('a document prepared on another thread', () => {
     const raw = oldDocument(bookings);
     // The worker receives its own copy of the parsed value, as it parses the plaintext itself.
     const prepared = fresh(() => prepareDocument(JSON.parse(JSON.stringify(raw))));
-    if (bookings > 1000) expect(prepared.transactions.cuts?.length).toBeGreaterThan(5);
+    if (bookings > 1000) expect('slices' in prepared.transactions ? prepared.transactions.slices.length : 0).toBeGreaterThan(5);
     const assembled = await assembleDocument(prepared, async () => {});
     const here = fresh(() => normalizeDocument(raw));
     expect(assembled).toEqual(here);

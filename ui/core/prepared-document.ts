@@ -5,15 +5,11 @@
 import { normalizeDocument, persistedKeys, rememberListJson, type PersistedKey } from './document';
 import type { PersistedDocument } from './types';
 
-/** One document key's value as the UTF-8 bytes of its compact JSON text. */
-export interface PreparedValue {
-  readonly utf8: Uint8Array<ArrayBuffer>;
-  /**
-   * For a list: the byte offsets of its opening bracket, of the commas where a slice ends and of its
-   * closing bracket. Each slice holds whole elements.
-   */
-  readonly cuts?: readonly number[];
-}
+/**
+ * One document key's value as UTF-8 bytes of compact JSON: a list as slices, each the texts of some
+ * whole elements joined by commas, without the brackets; anything else as its whole text.
+ */
+export type PreparedValue = { readonly utf8: Uint8Array<ArrayBuffer> } | { readonly slices: readonly Uint8Array<ArrayBuffer>[] };
 
 export type PreparedDocument = { readonly [K in PersistedKey]: PreparedValue };
 
@@ -22,42 +18,23 @@ const SLICE_CHARS = 64 * 1024;
 /** How long the interface thread parses before it lets the window draw. */
 const SLICE_MS = 8;
 
-const COMMA = 0x2c;
-
-function preparedList(list: readonly unknown[]): PreparedValue {
-  const encoder = new TextEncoder();
-  const slices: Uint8Array[] = [];
+function preparedList(list: readonly unknown[], encoder: TextEncoder): PreparedValue {
+  const slices: Uint8Array<ArrayBuffer>[] = [];
   let parts: string[] = [];
   let chars = 0;
-  const endSlice = () => {
-    slices.push(encoder.encode(parts.join(',')));
-    parts = [];
-    chars = 0;
-  };
   for (const element of list) {
     // Inside a list, values JSON cannot hold are written as null.
     const text = JSON.stringify(element) ?? 'null';
     parts.push(text);
     chars += text.length + 1;
-    if (chars > SLICE_CHARS) endSlice();
-  }
-  if (parts.length > 0 || slices.length === 0) endSlice();
-
-  const utf8 = new Uint8Array(slices.reduce((n, slice) => n + slice.length + 1, 1));
-  const cuts = [0];
-  utf8[0] = 0x5b; // [
-  let at = 1;
-  slices.forEach((slice, i) => {
-    if (i > 0) {
-      cuts.push(at);
-      utf8[at++] = COMMA;
+    if (chars > SLICE_CHARS) {
+      slices.push(encoder.encode(parts.join(',')));
+      parts = [];
+      chars = 0;
     }
-    utf8.set(slice, at);
-    at += slice.length;
-  });
-  cuts.push(at);
-  utf8[at] = 0x5d; // ]
-  return { utf8, cuts };
+  }
+  if (parts.length > 0) slices.push(encoder.encode(parts.join(',')));
+  return { slices };
 }
 
 /**
@@ -70,14 +47,17 @@ export function prepareDocument(raw: unknown): PreparedDocument {
   const out: Partial<Record<PersistedKey, PreparedValue>> = {};
   for (const k of persistedKeys) {
     const value: unknown = doc[k];
-    out[k] = Array.isArray(value) ? preparedList(value) : { utf8: encoder.encode(JSON.stringify(value)) };
+    out[k] = Array.isArray(value) ? preparedList(value, encoder) : { utf8: encoder.encode(JSON.stringify(value)) };
   }
   return out as PreparedDocument;
 }
 
 /** The buffers of a prepared document, to be moved to the receiving thread rather than copied. */
 export function preparedBuffers(prepared: PreparedDocument): ArrayBuffer[] {
-  return persistedKeys.map((k) => prepared[k].utf8.buffer);
+  return persistedKeys.flatMap((k) => {
+    const value = prepared[k];
+    return 'utf8' in value ? [value.utf8.buffer] : value.slices.map((slice) => slice.buffer);
+  });
 }
 
 /** Lets the window draw and handle input before the next slice (a task, without a timer's delay). */
@@ -107,19 +87,19 @@ export async function assembleDocument(
   const out: Record<string, unknown> = {};
   let started = clock();
   for (const k of persistedKeys) {
-    const { utf8, cuts } = prepared[k];
-    if (!cuts) {
-      out[k] = JSON.parse(decoder.decode(utf8)) as unknown;
+    const value = prepared[k];
+    if ('utf8' in value) {
+      out[k] = JSON.parse(decoder.decode(value.utf8)) as unknown;
       continue;
     }
     const list: unknown[] = [];
     let text = '';
-    for (let i = 0; i + 1 < cuts.length; i++) {
+    for (const [i, bytes] of value.slices.entries()) {
       if (clock() - started > SLICE_MS) {
         await pause();
         started = clock();
       }
-      const slice = decoder.decode(utf8.subarray(cuts[i] + 1, cuts[i + 1]));
+      const slice = decoder.decode(bytes);
       for (const element of JSON.parse(`[${slice}]`) as unknown[]) list.push(element);
       text = i === 0 ? slice : text + ',' + slice;
     }
