@@ -83,6 +83,9 @@ describe('a document prepared on another thread', () => {
     );
     expect(pauses.length).toBeGreaterThan(3);
     expect(assembled.transactions.map((t) => t.id)).toEqual(Array.from({ length: 4000 }, (_, i) => `t${i}`));
+    // The real pause: the next task, for every slice that waits.
+    const again = await assembleDocument(prepareDocument(oldDocument(4000)), undefined, () => (now += 3));
+    expect(again.transactions).toEqual(assembled.transactions);
   });
 
   it('fails as normalisation fails for a damaged document', () => {

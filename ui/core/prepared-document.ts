@@ -60,15 +60,22 @@ export function preparedBuffers(prepared: PreparedDocument): ArrayBuffer[] {
   });
 }
 
+/** One channel for every pause: a channel per pause leaves hundreds of ports for the collector. */
+let pauses: MessageChannel | null = null;
+const paused: (() => void)[] = [];
+
 /** Lets the window draw and handle input before the next slice (a task, without a timer's delay). */
 export function nextTask(): Promise<void> {
   if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
+  if (!pauses) {
+    pauses = new MessageChannel();
+    pauses.port1.onmessage = () => paused.shift()?.();
+    // Under Node (the tests) an open port would keep the process alive.
+    (pauses.port1 as { unref?: () => void }).unref?.();
+  }
+  const channel = pauses;
   return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
+    paused.push(resolve);
     channel.port2.postMessage(null);
   });
 }
