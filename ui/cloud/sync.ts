@@ -8,7 +8,7 @@ import { askChoice, type ChoiceAnswer } from '../core/kit/choice';
 import { assembleDocument, type PreparedDocument } from '../core/prepared-document';
 import { useAppStore, type AppState, type SyncState } from '../core/store';
 import { syncHooks } from '../core/sync-hooks';
-import type { DeviceState } from '../core/types';
+import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
@@ -123,19 +123,20 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
   }
 
   /**
-   * Each record's decryption and preparation, started at most once (it uses the ciphertext up) and
-   * possibly ahead of a question; dropped with the record.
+   * Each record's document, decrypted and prepared on the crypto worker and put together here in
+   * short slices, started at most once (it uses the ciphertext up) and possibly while a question is
+   * open, so answering it leaves only the swap; dropped with the record.
    */
-  const openings = new WeakMap<VaultRecord, Promise<PreparedDocument>>();
+  const openings = new WeakMap<VaultRecord, Promise<PersistedDocument>>();
 
-  function opened(vault: VaultRecord, dataKey: string): Promise<PreparedDocument> {
-    let prepared = openings.get(vault);
-    if (!prepared) {
-      prepared = deps.vault.open(dataKey, vault.ciphertext, vault.iv);
-      prepared.catch(() => {}); // reported when the vault is applied
-      openings.set(vault, prepared);
+  function opened(vault: VaultRecord, dataKey: string): Promise<PersistedDocument> {
+    let doc = openings.get(vault);
+    if (!doc) {
+      doc = deps.vault.open(dataKey, vault.ciphertext, vault.iv).then((prepared) => assembleDocument(prepared));
+      doc.catch(() => {}); // reported when the vault is applied
+      openings.set(vault, doc);
     }
-    return prepared;
+    return doc;
   }
 
   function prepareCloudVault(vault: VaultRecord, dataKey: string): void {
@@ -149,7 +150,7 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
    * puts the prepared document together in short slices and swaps it in.
    */
   async function applyCloudVault(vault: VaultRecord, dataKey: string): Promise<void> {
-    const doc = await assembleDocument(await opened(vault, dataKey));
+    const doc = await opened(vault, dataKey);
     try {
       await writeBeforeCloudBackup();
     } catch (e) {
