@@ -262,12 +262,21 @@ function propertyJson(value: unknown): string | undefined {
   return text;
 }
 
+/** Some consecutive elements of a list and their JSON texts joined by commas. */
+export interface ListRun {
+  readonly items: readonly unknown[];
+  readonly text: string;
+}
+
 /**
- * Remembers the compact JSON text of a list built from that very text elsewhere (a document
- * prepared off the interface thread), so the next save does not serialise it again.
+ * Remembers the JSON text of a list built, run after run, from texts made elsewhere (a document
+ * prepared off the interface thread), so the next save does not serialise it again. The text is
+ * joined only when a save needs it.
  */
-export function rememberListJson(list: readonly unknown[], text: string): void {
-  listJson.set(list, text);
+export function rememberListRuns(list: readonly unknown[], runs: readonly ListRun[]): void {
+  let text = '';
+  for (const [i, run] of runs.entries()) text = i === 0 ? run.text : text + ',' + run.text;
+  listJson.set(list, `[${text}]`);
 }
 
 /**

@@ -2,7 +2,7 @@
 // thread in short slices. Parsing a document of tens of megabytes in one go would freeze the window
 // for a good part of a second, and so would copying its text from one thread to the other; the bytes
 // move without a copy, and slices of a few dozen kilobytes let the window draw between them.
-import { normalizeDocument, persistedKeys, rememberListJson, type PersistedKey } from './document';
+import { normalizeDocument, persistedKeys, rememberListRuns, type ListRun, type PersistedKey } from './document';
 import type { PersistedDocument } from './types';
 
 /**
@@ -82,8 +82,8 @@ export function nextTask(): Promise<void> {
 
 /**
  * The document back from its prepared form, decoded and parsed slice by slice with a pause whenever
- * the interface thread has worked for a few milliseconds. Each list keeps its text for the next save,
- * joined lazily from the slices' texts, so no text of many megabytes is built here.
+ * the interface thread has worked for a few milliseconds. Each list keeps its slices' texts for the
+ * next save, so no text of many megabytes is built here.
  */
 export async function assembleDocument(
   prepared: PreparedDocument,
@@ -100,17 +100,18 @@ export async function assembleDocument(
       continue;
     }
     const list: unknown[] = [];
-    let text = '';
-    for (const [i, bytes] of value.slices.entries()) {
+    const runs: ListRun[] = [];
+    for (const bytes of value.slices) {
       if (clock() - started > SLICE_MS) {
         await pause();
         started = clock();
       }
-      const slice = decoder.decode(bytes);
-      for (const element of JSON.parse(`[${slice}]`) as unknown[]) list.push(element);
-      text = i === 0 ? slice : text + ',' + slice;
+      const text = decoder.decode(bytes);
+      const items = JSON.parse(`[${text}]`) as unknown[];
+      for (const element of items) list.push(element);
+      runs.push({ items, text });
     }
-    rememberListJson(list, `[${text}]`);
+    rememberListRuns(list, runs);
     out[k] = list;
   }
   return out as unknown as PersistedDocument;
