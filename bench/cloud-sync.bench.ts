@@ -5,7 +5,7 @@
 // The page runs with a stand-in host channel that keeps the data file and the secrets in memory,
 // since browser storage cannot hold a document of this size.
 // Goals: encrypt, encode and upload one vault version ≤ 1 s; download, decrypt and apply one ≤ 1 s;
-// the longest frame gap during a sign-in ≤ 50 ms.
+// the longest frame gap during a sign-in and while a downloaded version is applied ≤ 50 ms.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -93,12 +93,22 @@ function fakeHost(stored: string) {
   };
 }
 
-/** Starts recording the gaps between animation frames. */
+/**
+ * Starts recording the gaps between animation frames and the page thread's long tasks (over 50 ms,
+ * where the browser reports them).
+ */
 const startFrames = (page: Page) =>
   page.evaluate(() => {
-    const w = window as unknown as { __gaps: number[]; __frames: boolean };
+    const w = window as unknown as { __gaps: number[]; __frames: boolean; __tasks: number[]; __observer?: PerformanceObserver };
     w.__gaps = [];
+    w.__tasks = [];
     w.__frames = true;
+    if (PerformanceObserver.supportedEntryTypes.includes('longtask')) {
+      w.__observer = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) w.__tasks.push(e.duration);
+      });
+      w.__observer.observe({ type: 'longtask' });
+    }
     let last = performance.now();
     const tick = (t: number) => {
       w.__gaps.push(t - last);
@@ -107,12 +117,16 @@ const startFrames = (page: Page) =>
     };
     requestAnimationFrame(tick);
   });
+/** The longest frame gap and the longest long task (0 when there was none) since `startFrames`. */
 const stopFrames = (page: Page) =>
   page.evaluate(() => {
-    const w = window as unknown as { __gaps: number[]; __frames: boolean };
+    const w = window as unknown as { __gaps: number[]; __frames: boolean; __tasks: number[]; __observer?: PerformanceObserver };
     w.__frames = false;
-    return Math.max(...w.__gaps);
+    for (const e of w.__observer?.takeRecords() ?? []) w.__tasks.push(e.duration);
+    w.__observer?.disconnect();
+    return { gap: Math.max(...w.__gaps), task: Math.max(0, ...w.__tasks) };
   });
+const blocks = (f: { gap: number; task: number }) => `longest frame gap ${f.gap.toFixed(0)} ms, longest task ${f.task.toFixed(0)} ms`;
 
 async function signIn(page: Page, mode: 'register' | 'login'): Promise<void> {
   await page.locator('button.nav-item[data-page="account"]').click();
@@ -155,7 +169,7 @@ beforeAll(async () => {
   await signIn(a, 'register');
   await a.getByTestId('account-card').waitFor({ timeout: 60_000 });
   await a.locator('.toast', { hasText: 'Konto erstellt und E-Mail bestätigt.' }).waitFor({ timeout: 60_000 });
-  console.log(`longest frame gap during a sign-in (register, three derivations, 100'000 bookings loaded): ${(await stopFrames(a)).toFixed(0)} ms (goal 50 ms)`);
+  console.log(`during a sign-in (register, three derivations, 100'000 bookings loaded): ${blocks(await stopFrames(a))} (goal 50 ms)`);
 
   await a.locator('button.cloud-choice[data-storage="cloud"]').click();
   await a.getByTestId('sync-status').filter({ hasText: /^Zuletzt/ }).waitFor({ timeout: 60_000 });
@@ -226,10 +240,16 @@ describe('cloud sync, 100 000 bookings', () => {
         });
         return performance.now() - t0;
       });
-      const applyGap = await stopFrames(b);
+      const applying = await stopFrames(b);
+      // The swap schedules the data file's save 300 ms later.
+      await startFrames(b);
+      await b.waitForTimeout(1500);
+      const saving = await stopFrames(b);
       const files = await b.evaluate(() => Object.keys((window as unknown as { __files: Record<string, string> }).__files));
       console.log(`  download of the vault (${download.mb.toFixed(1)} MB): ${download.ms.toFixed(0)} ms; decrypt and apply through the next frame after "Cloud-Daten laden" (decryption starts on the crypto worker while the question is open): ${apply.toFixed(0)} ms; sum ${(download.ms + apply).toFixed(0)} ms (goal 1000 ms)`);
-      console.log(`  longest frame gap of that sign-in up to the question: ${beforeApply.toFixed(0)} ms; while applying the cloud copy: ${applyGap.toFixed(0)} ms`);
+      console.log(`  that sign-in up to the question: ${blocks(beforeApply)}`);
+      console.log(`  applying the cloud copy, from "Cloud-Daten laden" until it shows (prepared document put together, backup, swap, re-render): ${blocks(applying)} (goal 50 ms)`);
+      console.log(`  the 1.5 s after it shows (the data file's save): ${blocks(saving)} (goal 50 ms)`);
       console.log(`  before-cloud copies written: ${files.join(', ')}`);
       await b.context().close();
     },

@@ -4,6 +4,8 @@
 import { dataKeyOf, open, seal } from './aes';
 import { base64Length, decodeBase64Ascii, encodeBase64Into } from './codec';
 import { pbkdf2Bits } from './pbkdf2';
+import { preparedBuffers, type PreparedDocument } from '../core/prepared-document';
+import { prepareVaultPlaintext, VAULT_ERROR } from './vault-plaintext';
 import { readVaultBody } from './vault-wire';
 
 export type CryptoJob =
@@ -14,7 +16,9 @@ export type CryptoJob =
   /** A vault answer's members, `ciphertext` as the ASCII bytes of its base64. */
   | { readonly op: 'readVault'; readonly body: Blob }
   /** A vault's plaintext (the UTF-8 bytes of its JSON) back from its sealed form. */
-  | { readonly op: 'open'; readonly dataKey: string; readonly ciphertext: Uint8Array; readonly iv: string };
+  | { readonly op: 'open'; readonly dataKey: string; readonly ciphertext: Uint8Array; readonly iv: string }
+  /** A vault's document, opened, parsed and normalised, as text in slices for the interface thread. */
+  | { readonly op: 'openDocument'; readonly dataKey: string; readonly ciphertext: Uint8Array; readonly iv: string };
 
 /** A vault ciphertext as the base64 text of its bytes, held as ASCII bytes: the form it travels in. */
 export interface SealedVault {
@@ -23,7 +27,17 @@ export interface SealedVault {
 }
 
 export type JobValue = Uint8Array | SealedVault | Record<string, unknown>;
-export type JobResult<J extends CryptoJob> = J['op'] extends 'seal' ? SealedVault : J['op'] extends 'readVault' ? Record<string, unknown> : Uint8Array;
+export type JobResult<J extends CryptoJob> = J['op'] extends 'seal'
+  ? SealedVault
+  : J['op'] extends 'readVault'
+    ? Record<string, unknown>
+    : J['op'] extends 'openDocument'
+      ? PreparedDocument
+      : Uint8Array;
+
+async function openSealed(job: { readonly dataKey: string; readonly ciphertext: Uint8Array; readonly iv: string }): Promise<Uint8Array> {
+  return open(await dataKeyOf(job.dataKey), decodeBase64Ascii(job.ciphertext), job.iv);
+}
 
 export async function runJob(job: CryptoJob): Promise<JobValue> {
   switch (job.op) {
@@ -39,12 +53,22 @@ export async function runJob(job: CryptoJob): Promise<JobValue> {
       return readVaultBody(new Uint8Array(await job.body.arrayBuffer()));
     case 'open':
       // Text decoding stays with the receiver: handing a text of megabytes across threads costs more.
-      return open(await dataKeyOf(job.dataKey), decodeBase64Ascii(job.ciphertext), job.iv);
+      return openSealed(job);
+    case 'openDocument': {
+      let plain: Uint8Array;
+      try {
+        plain = await openSealed(job);
+      } catch {
+        throw new Error(VAULT_ERROR);
+      }
+      return prepareVaultPlaintext(plain);
+    }
   }
 }
 
 /** The buffers a job's result hands over to the receiving thread instead of copying them. */
-export function resultTransfer(result: JobValue): Transferable[] {
+export function resultTransfer(job: CryptoJob, result: JobValue): Transferable[] {
   if (result instanceof Uint8Array) return [result.buffer];
+  if (job.op === 'openDocument') return preparedBuffers(result as PreparedDocument);
   return result.ciphertext instanceof Uint8Array ? [result.ciphertext.buffer] : [];
 }

@@ -21,7 +21,7 @@ const scope = globalThis as unknown as WorkerScope;
 scope.onmessage = (event) => {
   const { id, job } = event.data;
   runJob(job).then(
-    (value) => scope.postMessage({ id, value }, resultTransfer(value)),
+    (value) => scope.postMessage({ id, value }, resultTransfer(job, value)),
     (e: unknown) => scope.postMessage({ id, error: e instanceof Error ? e.message : String(e) }),
   );
 };

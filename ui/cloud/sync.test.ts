@@ -6,6 +6,7 @@ import { createAppStore, type AppStore } from '../core/store';
 import { syncHooks } from '../core/sync-hooks';
 import type { DeviceState, PersistedDocument } from '../core/types';
 import { ApiError, createApiClient, REQUEST_TIMEOUT_MS, UNREACHABLE, type ApiClient, type VaultRecord, type VaultUpload } from './api';
+import { prepareVaultPlaintext, VAULT_ERROR } from './vault-plaintext';
 import { BEFORE_CLOUD_KEY, CONFLICT_PAUSED, createCloudSync, SESSION_EXPIRED, SIGN_IN_FIRST, SYNC_DELAY_MS, type CloudSync } from './sync';
 
 const WRAP = { wrappedKey: 'W'.repeat(64), wrapIv: 'I'.repeat(16), kdfSalt: 'S'.repeat(24), kdfIterations: 600000 };
@@ -18,14 +19,14 @@ const decryptions: string[] = [];
 const decryptionsAtQuestion: number[] = [];
 const fakeVault = {
   encrypt: async (key: string, json: readonly string[]) => ({ ciphertext: sealed(key, json.join('')), iv: 'iv' }),
-  decrypt: async (key: string, ciphertext: Uint8Array) => {
+  /** As the crypto worker opens a vault, with the fake decryption in front. */
+  open: async (key: string, ciphertext: Uint8Array) => {
     const text = new TextDecoder().decode(ciphertext);
     const bar = text.indexOf('|');
     decryptions.push(text.slice(0, bar));
-    if (text.slice(0, bar) !== key) throw new Error('Cloud-Daten konnten nicht entschlüsselt werden.');
-    return new TextEncoder().encode(text.slice(bar + 1));
+    if (text.slice(0, bar) !== key) throw new Error(VAULT_ERROR);
+    return prepareVaultPlaintext(new TextEncoder().encode(text.slice(bar + 1)));
   },
-  parse: (plain: Uint8Array) => JSON.parse(new TextDecoder().decode(plain)) as unknown,
 };
 
 /** An in-memory service: vault versions, 409 on a stale base, 401 for an unknown token. */
@@ -263,6 +264,42 @@ describe('conflicts', () => {
     expect(t.s().device).toMatchObject({ cloudVersion: 1, dirty: true });
     expect(t.s().sync.state).toBe('error');
     expect(t.s().sync.message).toMatch(/^Die Sicherungskopie der lokalen Daten konnte nicht geschrieben werden \(QuotaExceededError\)/);
+  });
+});
+
+describe('a cloud copy that cannot be opened', () => {
+  const CASES = [
+    ['sealed under another data key', sealed('FREMD', JSON.stringify(docWith('Andere'))), VAULT_ERROR],
+    ['whose plaintext is no JSON', sealed('KEY', '{"accounts":[kein JSON'), VAULT_ERROR],
+    ['whose bookings are no list', sealed('KEY', '{"accounts":[],"transactions":{"t1":{}}}'), 'Ungültiges Dokument: „transactions“ ist keine Liste'],
+  ] as const;
+  const unreadable = (ciphertext: Uint8Array, version: number): VaultRecord => ({ ...WRAP, version, updatedAt: '2026-03-14T08:00:00.000Z', iv: 'iv', ciphertext });
+
+  it.each(CASES)('leaves the local data, its backup and the sync fields alone in a conflict, for a copy %s', async (_case, ciphertext, message) => {
+    const t = await setup({ answers: ['primary'] });
+    t.otherDevice(docWith('Lokal'), 1);
+    await t.sync.startSync();
+    t.svc.vault = unreadable(ciphertext, 2);
+    t.s().updateSettings({ userName: 'Meine' });
+    const before = dataFileText(t.s(), t.s().device);
+    await vi.advanceTimersByTimeAsync(SYNC_DELAY_MS);
+    await flush();
+    expect(t.questions).toEqual(['Auf einem anderen Gerät gespeichert']);
+    expect(t.s().sync).toEqual({ state: 'error', message });
+    expect(dataFileText(t.s(), t.s().device)).toBe(before);
+    expect(t.s().device).toMatchObject({ cloudVersion: 1, dirty: true });
+    expect(t.backups).toEqual([]);
+  });
+
+  it.each(CASES)('shows the failure at start for a copy %s and keeps the document', async (_case, ciphertext, message) => {
+    const t = await setup({ device: { cloudVersion: 1, dirty: false } });
+    t.svc.vault = unreadable(ciphertext, 3);
+    const before = dataFileText(t.s(), t.s().device);
+    await t.sync.startSync();
+    await flush();
+    expect(t.s().sync).toEqual({ state: 'error', message });
+    expect(dataFileText(t.s(), t.s().device)).toBe(before);
+    expect(t.backups).toEqual([]);
   });
 });
 

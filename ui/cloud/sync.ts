@@ -3,15 +3,16 @@
 // upload based on an outdated version and the user decides which copy wins. Before cloud data ever
 // replaces the local document, the local document is saved to a before-cloud copy.
 import { besideDataFile, hostBridge, hostCall, isHost, secretStore, type KeyValueStorage, type SecretStore } from '../core/bridge';
-import { documentJsonPieces, normalizeDocument, persistedKeys } from '../core/document';
+import { documentJsonPieces, persistedKeys } from '../core/document';
 import { askChoice, type ChoiceAnswer } from '../core/kit/choice';
+import { assembleDocument, type PreparedDocument } from '../core/prepared-document';
 import { useAppStore, type AppState, type SyncState } from '../core/store';
 import { syncHooks } from '../core/sync-hooks';
 import type { DeviceState, PersistedDocument } from '../core/types';
 import { isApiError, type ApiClient, type VaultRecord } from './api';
 import { apiClient, DATA_KEY, SESSION_TOKEN } from './service';
 import { setSessionToken } from './session';
-import { decryptVaultBytes, parseVaultPlaintext, sealVaultText, type KeyWrap, type SealedVault } from './vault-crypto';
+import { openVaultDocument, sealVaultText, type KeyWrap, type SealedVault } from './vault-crypto';
 
 export const SYNC_DELAY_MS = 2000;
 export const BEFORE_CLOUD_KEY = 'orlan-data-before-cloud';
@@ -43,10 +44,11 @@ export interface SyncDeps {
   readonly vault: {
     /** Seals the document's compact JSON text, given in pieces. */
     readonly encrypt: (dataKey: string, json: readonly string[]) => Promise<SealedVault>;
-    /** Decrypts to the plaintext's bytes (slow, off the interface thread where possible). */
-    readonly decrypt: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<Uint8Array>;
-    /** The payload from the plaintext's bytes. */
-    readonly parse: (plain: Uint8Array) => unknown;
+    /**
+     * Decrypts, parses and normalises the vault's document, ready to be put together (slow, off the
+     * interface thread where possible).
+     */
+    readonly open: (dataKey: string, ciphertext: Uint8Array, iv: string) => Promise<PreparedDocument>;
   };
 }
 
@@ -121,32 +123,34 @@ export function createCloudSync(deps: SyncDeps): CloudSync {
   }
 
   /**
-   * Replaces the document by the vault's content. The local document is never replaced without its
-   * before-cloud copy: when the copy cannot be written, nothing changes and the failure is reported.
+   * Each record's document, decrypted and prepared on the crypto worker and put together here in
+   * short slices, started at most once (it uses the ciphertext up) and possibly while a question is
+   * open, so answering it leaves only the swap; dropped with the record.
    */
-  /**
-   * Each record's decryption, started at most once (it uses the ciphertext up) and possibly ahead of
-   * a question; dropped with the record.
-   */
-  const decryptions = new WeakMap<VaultRecord, Promise<Uint8Array>>();
+  const openings = new WeakMap<VaultRecord, Promise<PersistedDocument>>();
 
-  function decrypted(vault: VaultRecord, dataKey: string): Promise<Uint8Array> {
-    let plain = decryptions.get(vault);
-    if (!plain) {
-      plain = deps.vault.decrypt(dataKey, vault.ciphertext, vault.iv);
-      plain.catch(() => {}); // reported when the vault is applied
-      decryptions.set(vault, plain);
+  function opened(vault: VaultRecord, dataKey: string): Promise<PersistedDocument> {
+    let doc = openings.get(vault);
+    if (!doc) {
+      doc = deps.vault.open(dataKey, vault.ciphertext, vault.iv).then((prepared) => assembleDocument(prepared));
+      doc.catch(() => {}); // reported when the vault is applied
+      openings.set(vault, doc);
     }
-    return plain;
+    return doc;
   }
 
   function prepareCloudVault(vault: VaultRecord, dataKey: string): void {
-    void decrypted(vault, dataKey);
+    void opened(vault, dataKey);
   }
 
+  /**
+   * Replaces the document by the vault's content. The local document is never replaced without its
+   * before-cloud copy: when the copy cannot be written, nothing changes and the failure is reported.
+   * The heavy work (decryption, parsing, normalisation) runs on the crypto worker; this thread only
+   * puts the prepared document together in short slices and swaps it in.
+   */
   async function applyCloudVault(vault: VaultRecord, dataKey: string): Promise<void> {
-    const raw = deps.vault.parse(await decrypted(vault, dataKey));
-    const doc = normalizeDocument(raw);
+    const doc = await opened(vault, dataKey);
     try {
       await writeBeforeCloudBackup();
     } catch (e) {
@@ -384,7 +388,7 @@ export const cloudSync: CloudSync = createCloudSync({
     : { kind: 'preview', storage: () => globalThis.localStorage },
   now: () => Date.now(),
   sessionToken: setSessionToken,
-  vault: { encrypt: sealVaultText, decrypt: decryptVaultBytes, parse: parseVaultPlaintext },
+  vault: { encrypt: sealVaultText, open: openVaultDocument },
 });
 
 export const {

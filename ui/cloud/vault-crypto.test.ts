@@ -3,13 +3,16 @@
 import { execFileSync } from 'node:child_process';
 import { createCipheriv, createDecipheriv, randomBytes as nodeRandom } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
-import { fromBase64, toBase64, toHex } from './codec';
+import { normalizeDocument } from '../core/document';
+import { assembleDocument } from '../core/prepared-document';
+import { fromBase64, toBase64, toHex, utf8 } from './codec';
 import {
   createDataKey,
   decryptVault,
   deriveKeyBits,
   deriveLoginKey,
   encryptVault,
+  openVaultDocument,
   UNWRAP_ERROR,
   unwrapDataKey,
   VAULT_ERROR,
@@ -147,6 +150,42 @@ describe('vault', () => {
   ])('fails with the vault message on %s', async (_case, make) => {
     const [k, ct, iv] = make() as [string, string, string];
     await expect(decryptVault(k, ct, iv)).rejects.toThrow(VAULT_ERROR);
+  });
+});
+
+describe('vault document', () => {
+  const key = Buffer.from('000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f', 'hex');
+  const dataKey = key.toString('base64');
+  /** Written by an earlier version: amounts as text, notes inside month reports, an unknown account type. */
+  const old = {
+    accounts: [{ id: 'a1', name: 'Konto «Zürich» – €', type: 'girokonto', initialBalance: '10.5', createdAt: '2024-01-01T00:00:00.000Z' }],
+    categories: [{ id: 'c1', name: 'Lohn', kind: 'income' }],
+    transactions: [{ id: 't1', type: 'income', date: '2024-01-25', accountId: 'a1', categoryId: 'c1', amount: '6500', createdAt: '2024-01-25T08:00:00.000Z' }],
+    watchlists: [{ id: 'w1', name: 'Meine', symbols: [] }],
+    reports: [{ month: '2024-01', notes: 'Bonus' }],
+    settings: { baseCurrency: 'EUR' },
+  };
+  const sealedAscii = (plain: string, k = key) => {
+    const s = nodeSeal(k, Buffer.from(plain, 'utf8'));
+    return [utf8(s.ciphertext), s.iv] as const;
+  };
+
+  it('opens, parses and normalises a vault sealed elsewhere into the document this thread puts together', async () => {
+    const [ciphertext, iv] = sealedAscii(JSON.stringify(old));
+    const doc = await assembleDocument(await openVaultDocument(dataKey, ciphertext, iv));
+    expect(doc).toEqual(normalizeDocument(old));
+    expect(doc.accounts[0]).toMatchObject({ type: 'other', initialBalance: 10.5 });
+    expect([doc.transactions[0].amount, doc.notes, doc.settings.currency]).toEqual([6500, [{ month: '2024-01', notes: 'Bonus' }], 'EUR']);
+  });
+
+  it.each([
+    ['another data key', () => sealedAscii(JSON.stringify(old), Buffer.alloc(32, 7)), VAULT_ERROR],
+    ['a plaintext that is not JSON', () => sealedAscii('{"accounts":[kein JSON'), VAULT_ERROR],
+    ['a ciphertext that is not base64', () => [utf8('kein base64!'), sealedAscii('{}')[1]] as const, VAULT_ERROR],
+    ['a damaged document', () => sealedAscii('{"accounts":{}}'), 'Ungültiges Dokument: „accounts“ ist keine Liste'],
+  ])('fails on %s with the message the user sees', async (_case, make, message) => {
+    const [ciphertext, iv] = make();
+    await expect(openVaultDocument(dataKey, ciphertext, iv)).rejects.toThrow(message);
   });
 });
 

@@ -2,16 +2,19 @@
 // service sees only the login key (a fixed, e-mail-salted derivation) and ciphertext. The data key
 // that encrypts the document is random, wrapped under a second derivation with its own random salt,
 // so the login key cannot unwrap it.
+import type { PreparedDocument } from '../core/prepared-document';
 import type { VaultWrap } from '../core/types';
 import { aesKey, open, seal } from './aes';
 import { fromBase64, randomBytes, toBase64, toHex, utf8 } from './codec';
 import type { SealedVault } from './crypto-jobs';
 import { deriveKeyBits, runCryptoJob } from './crypto-thread';
 import { validIterations } from './pbkdf2';
+import { parseVaultPlaintext, VAULT_ERROR } from './vault-plaintext';
 
 export { toBase64, fromBase64, toHex, randomBytes } from './codec';
 export { deriveKeyBits } from './crypto-thread';
 export type { SealedVault } from './crypto-jobs';
+export { parseVaultPlaintext, VAULT_ERROR } from './vault-plaintext';
 
 export type KeyWrap = VaultWrap;
 
@@ -24,7 +27,6 @@ export const DEFAULT_ITERATIONS = 600_000;
 export const LOGIN_SALT_PREFIX = 'qx-login-kdf2:';
 
 export const UNWRAP_ERROR = 'Die Cloud-Daten lassen sich mit diesem Passwort nicht entschlüsseln.';
-export const VAULT_ERROR = 'Cloud-Daten konnten nicht entschlüsselt werden.';
 
 /** The e-mail part of the login salt: without surrounding blanks, lower-cased independent of locale. */
 export const loginEmail = (email: string) => email.trim().toLowerCase();
@@ -104,11 +106,12 @@ export async function decryptVaultBytes(dataKey: string, ciphertext: Uint8Array,
   }
 }
 
-/** The second half: the payload from the plaintext's bytes. Fails with the vault message. */
-export function parseVaultPlaintext(plain: Uint8Array): unknown {
-  try {
-    return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(plain)) as unknown;
-  } catch {
-    throw new Error(VAULT_ERROR);
-  }
+/**
+ * The vault's document, decrypted, parsed, normalised and serialised in slices on the crypto worker,
+ * ready to be put together on the interface thread (`assembleDocument`). The ciphertext is used up
+ * as in `decryptVaultBytes`. A wrong key or a plaintext that is no JSON fails with the vault message,
+ * a damaged document with the message of its normalisation.
+ */
+export function openVaultDocument(dataKey: string, ciphertext: Uint8Array, iv: string): Promise<PreparedDocument> {
+  return runCryptoJob({ op: 'openDocument', dataKey, ciphertext, iv }, ciphertext.buffer instanceof ArrayBuffer ? [ciphertext.buffer] : []);
 }

@@ -306,6 +306,23 @@ function listJsonPieces(list: readonly unknown[]): readonly string[] {
   return pieces;
 }
 
+/** Some consecutive elements of a list and their JSON texts joined by commas. */
+export interface ListRun {
+  readonly items: readonly unknown[];
+  readonly text: string;
+}
+
+/**
+ * Remembers the JSON text of a list built, run after run, from texts made elsewhere (a document
+ * prepared off the interface thread), so the next save does not serialise it again. The text is
+ * joined only when a save needs it.
+ */
+export function rememberListRuns(list: readonly unknown[], runs: readonly ListRun[]): void {
+  let text = '';
+  for (const [i, run] of runs.entries()) text = i === 0 ? run.text : text + ',' + run.text;
+  listJson.set(list, `[${text}]`);
+}
+
 /**
  * The compact JSON text of the fifteen document keys, followed by the device state when given, as
  * pieces whose concatenation is that text: a caller that encodes them one by one never builds the
