@@ -244,7 +244,7 @@ const listPieces = new WeakMap<object, readonly string[]>();
 const runFrom = new WeakMap<object, { readonly items: readonly unknown[]; readonly text: string }>();
 /** About one record in this many ends a run; a run never holds more than `RUN_MAX`. */
 const RUN_SPREAD = 256;
-const RUN_MAX = 4 * RUN_SPREAD;
+export const RUN_MAX = 4 * RUN_SPREAD;
 
 const isRecord = (value: unknown): value is object =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -262,8 +262,11 @@ function elementJson(value: unknown): string {
   return JSON.stringify(value) ?? 'null';
 }
 
-/** Whether a run ends after the record with this text: a hash of its start (where the id is) and length. */
-function endsRun(text: string): boolean {
+/**
+ * Whether a run ends after the record with this text: a hash of its start (where the id is) and
+ * length. Lists prepared elsewhere are cut by the same rule, so their runs are found again here.
+ */
+export function endsRun(text: string): boolean {
   let h = text.length | 0;
   for (let i = 0, n = Math.min(text.length, 48); i < n; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619);
   return (h >>> 0) % RUN_SPREAD === 0;
@@ -318,9 +321,15 @@ export interface ListRun {
  * joined only when a save needs it.
  */
 export function rememberListRuns(list: readonly unknown[], runs: readonly ListRun[]): void {
-  let text = '';
-  for (const [i, run] of runs.entries()) text = i === 0 ? run.text : text + ',' + run.text;
-  listJson.set(list, `[${text}]`);
+  const pieces = ['['];
+  for (const [i, run] of runs.entries()) {
+    if (i > 0) pieces.push(',');
+    pieces.push(run.text);
+    const first = run.items[0];
+    if (isRecord(first)) runFrom.set(first, run);
+  }
+  pieces.push(']');
+  listPieces.set(list, pieces);
 }
 
 /**

@@ -64,6 +64,22 @@ describe('a document prepared on another thread', () => {
     expect(dataFileText(assembled, DEVICE)).toBe(dataFileText(here, DEVICE));
   });
 
+  it('saves edits after the swap exactly as serialising the edited document would', async () => {
+    const raw = oldDocument(4000);
+    const assembled = await assembleDocument(fresh(() => prepareDocument(raw)), async () => {});
+    const list = assembled.transactions;
+    const edits: [string, typeof list][] = [
+      ['one booking changed', list.map((t, i) => (i === 1777 ? { ...t, payee: 'Coop' } : t))],
+      ['the first removed', list.slice(1)],
+      ['one added in front', [{ ...list[0], id: 'neu' }, ...list]],
+      ['a run moved', [...list.slice(2000), ...list.slice(0, 2000)]],
+    ];
+    for (const [, transactions] of edits) {
+      const edited = { ...assembled, transactions };
+      expect(dataFileText(edited, DEVICE)).toBe(JSON.stringify({ ...edited, device: DEVICE }));
+    }
+  });
+
   it('keeps empty lists and values JSON cannot hold as normalisation leaves them', async () => {
     const raw = { accounts: [], transactions: [], scripts: [{ id: 's', code: 'x', missing: undefined }], taxYears: [] };
     const assembled = await assembleDocument(fresh(() => prepareDocument(raw)), async () => {});

@@ -2,7 +2,15 @@
 // thread in short slices. Parsing a document of tens of megabytes in one go would freeze the window
 // for a good part of a second, and so would copying its text from one thread to the other; the bytes
 // move without a copy, and slices of a few dozen kilobytes let the window draw between them.
-import { normalizeDocument, persistedKeys, rememberListRuns, type ListRun, type PersistedKey } from './document';
+import {
+  endsRun,
+  normalizeDocument,
+  persistedKeys,
+  rememberListRuns,
+  RUN_MAX,
+  type ListRun,
+  type PersistedKey,
+} from './document';
 import type { PersistedDocument } from './types';
 
 /**
@@ -13,24 +21,23 @@ export type PreparedValue = { readonly utf8: Uint8Array<ArrayBuffer> } | { reado
 
 export type PreparedDocument = { readonly [K in PersistedKey]: PreparedValue };
 
-/** About how many characters of a list are parsed at a time. */
-const SLICE_CHARS = 64 * 1024;
 /** How long the interface thread parses before it lets the window draw. */
 const SLICE_MS = 8;
 
+/**
+ * A list as slices cut where the autosave cuts its runs (a few hundred records each), so the next
+ * save after an edit rebuilds only the run around it.
+ */
 function preparedList(list: readonly unknown[], encoder: TextEncoder): PreparedValue {
   const slices: Uint8Array<ArrayBuffer>[] = [];
   let parts: string[] = [];
-  let chars = 0;
   for (const element of list) {
     // Inside a list, values JSON cannot hold are written as null.
     const text = JSON.stringify(element) ?? 'null';
     parts.push(text);
-    chars += text.length + 1;
-    if (chars > SLICE_CHARS) {
+    if (endsRun(text) || parts.length >= RUN_MAX) {
       slices.push(encoder.encode(parts.join(',')));
       parts = [];
-      chars = 0;
     }
   }
   if (parts.length > 0) slices.push(encoder.encode(parts.join(',')));
