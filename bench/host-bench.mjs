@@ -1,8 +1,8 @@
 // The figures of bench/host-bench.sh (see there).
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, newSession } from '../host/tests/webdriver.mjs';
+import { descendants, startDriver, stopDriver, newSession } from '../host/tests/webdriver.mjs';
 
 const [host, blank, part = 'all'] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -30,20 +30,6 @@ async function stop(child) {
   const gone = new Promise((r) => child.once('exit', r));
   child.kill('SIGTERM');
   await gone;
-}
-
-function descendants(pid) {
-  const parent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch { /* gone */ }
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
-  return out;
 }
 
 function memoryOf(pid) {
@@ -114,6 +100,7 @@ try {
   console.log(`write_binary_file of 5 MB from the page, median of 3: ${figures.write.toFixed(0)} ms (goal ≤ 300 ms)`);
   await s.end();
 } finally {
-  driver.process.kill('SIGTERM');
+  // The checks' outcome stands; what is left running is named here and ended by the script around.
+  await stopDriver(driver).catch((e) => console.error(e.message));
 }
 }
