@@ -51,20 +51,25 @@ if (part === 'all' || part === 'startup') {
 const runs = 5;
 const hostTimes = [], blankTimes = [];
 await stop((await startTimed(host, ['--report-first-paint'])).child); // warm the caches once
+let blankMem;
 for (let i = 0; i < runs; i++) {
   const b = await startTimed(blank, []);
   blankTimes.push(b.ms);
+  if (i === runs - 1) {
+    await sleep(3000);
+    blankMem = memoryOf(b.child.pid);
+  }
   await stop(b.child);
   const h = await startTimed(host, ['--report-first-paint']);
   hostTimes.push(h.ms);
   if (i === runs - 1) {
     await sleep(3000);
     const mem = memoryOf(h.child.pid);
-    console.log(`memory with the interface loaded (${mem.names.join(', ')}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB`);
+    console.log(`memory with the interface loaded (${mem.names.join(', ')}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB (goal ≤ 200 MB); minimal WebKitGTK window: RSS ${blankMem.rssMB.toFixed(1)} MB, PSS ${blankMem.pssMB.toFixed(1)} MB`);
   }
   await stop(h.child);
 }
-console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)}`);
+console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)} (goal ≤ 1.20)`);
 }
 
 // --- commands end to end ------------------------------------------------------

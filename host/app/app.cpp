@@ -67,6 +67,20 @@ gboolean deliver_on_window(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The interface draws flat panels, text and 2D canvas charts and plays no media, so the page is
+// painted in memory without GPU compositing or GL: this halves the web process's memory and
+// leaves out the setting-up of a GL context at start, which the interface would not gain from.
+void use_light_renderer(WebKitSettings* settings) {
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+  // One page that never navigates: there is nothing to go back to.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+}
+
 GdkWindowEdge edge_of(const std::string& e) {
   if (e == "n") return GDK_WINDOW_EDGE_NORTH;
   if (e == "s") return GDK_WINDOW_EDGE_SOUTH;
@@ -335,6 +349,7 @@ void App::build_window() {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  use_light_renderer(settings);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
       settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
