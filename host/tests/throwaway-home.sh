@@ -51,6 +51,7 @@ end_test_processes() {
 # The outcome of the test is its own: a slow cleanup is reported but does not change it.
 remove_throwaway_home() {
   status=$?
+  set +e
   trap - EXIT INT TERM
   if ! wait_for_test_processes 30; then
     echo "cleanup: these programs of the test were still running 30 s after it ended; ending them:" >&2
@@ -63,6 +64,7 @@ remove_throwaway_home() {
 
 # Interrupted (Ctrl-C, a test timeout): nothing of the run outlives it.
 interrupted() {
+  set +e
   trap - INT TERM
   end_test_processes
   exit "$1"
