@@ -1,15 +1,11 @@
 // The figures of bench/host-memory.sh (see there).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, openSync, closeSync, readFileSync } from 'node:fs';
-import { connect } from 'node:net';
-import { join } from 'node:path';
+import { openSync, readFileSync } from 'node:fs';
 import { descendants, newSession, startDriver, stopDriver } from '../host/tests/webdriver.mjs';
 
-const [host, blank, service, minutesText = '30'] = process.argv.slice(2);
+const [host, blank, minutesText = '30'] = process.argv.slice(2);
 const minutes = Number(minutesText);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// The address built into the interface, where the business pages get their market data.
-const SERVICE_PORT = 47821;
 
 // PSS of `pid` and every process below it, in MB, with each process's share.
 export function pssOf(pid) {
@@ -35,28 +31,6 @@ async function waitFor(what, check, ms = 60000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-const listens = (port) =>
-  new Promise((resolve) => {
-    const probe = connect(port, '127.0.0.1');
-    probe.once('connect', () => {
-      probe.destroy();
-      resolve(true);
-    });
-    probe.once('error', () => resolve(false));
-  });
-
-// A service on the built-in address: the one already there (market data is the same from any),
-// else one of our own with a throw-away data folder.
-async function ensureService() {
-  if (await listens(SERVICE_PORT)) return null;
-  const dir = mkdtempSync(join(process.env.KESTREL_TEST_RUN ?? '/tmp', 'service-'));
-  const log = openSync(join(dir, 'service.log'), 'w');
-  const child = spawn(service, ['--listen', `127.0.0.1:${SERVICE_PORT}`, '--data-dir', dir], { stdio: ['ignore', log, log] });
-  closeSync(log);
-  await waitFor('the service', () => listens(SERVICE_PORT), 30000);
-  return child;
-}
-
 // The minimal WebKitGTK window's memory, for comparison.
 async function blankWindowPss() {
   const child = spawn(blank, [], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -70,7 +44,6 @@ async function blankWindowPss() {
 }
 
 const blankMem = await blankWindowPss();
-const ownService = await ensureService();
 const driver = await startDriver({ output: openSync('/dev/null', 'w') });
 try {
   const s = await newSession(driver, host);
@@ -157,9 +130,4 @@ try {
   await s.end();
 } finally {
   await stopDriver(driver).catch((e) => console.error(e.message));
-  if (ownService) {
-    const gone = new Promise((r) => ownService.once('exit', r));
-    ownService.kill('SIGTERM');
-    await gone;
-  }
 }
