@@ -1,8 +1,7 @@
 // The figures of bench/host-bench.sh (see there).
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { descendants, startDriver, stopDriver, newSession } from '../host/tests/webdriver.mjs';
+import { memoryOf, startDriver, stopDriver, newSession } from '../host/tests/webdriver.mjs';
 
 const [host, blank, part = 'all'] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -32,19 +31,6 @@ async function stop(child) {
   await gone;
 }
 
-function memoryOf(pid) {
-  let rss = 0, pss = 0;
-  const names = [];
-  for (const p of descendants(pid)) {
-    try {
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      rss += Number(rollup.match(/^Rss:\s+(\d+)/m)[1]);
-      pss += Number(rollup.match(/^Pss:\s+(\d+)/m)[1]);
-      names.push(readFileSync(`/proc/${p}/comm`, 'utf8').trim());
-    } catch { /* gone */ }
-  }
-  return { rssMB: rss / 1024, pssMB: pss / 1024, names };
-}
 
 // --- start-up -------------------------------------------------------------
 if (part === 'all' || part === 'startup') {
@@ -65,7 +51,7 @@ for (let i = 0; i < runs; i++) {
   if (i === runs - 1) {
     await sleep(3000);
     const mem = memoryOf(h.child.pid);
-    console.log(`memory with the interface loaded (${mem.names.join(', ')}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB (goal ≤ 200 MB); minimal WebKitGTK window: RSS ${blankMem.rssMB.toFixed(1)} MB, PSS ${blankMem.pssMB.toFixed(1)} MB`);
+    console.log(`memory with the interface loaded (${mem.parts}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB (goal ≤ 200 MB); minimal WebKitGTK window: RSS ${blankMem.rssMB.toFixed(1)} MB, PSS ${blankMem.pssMB.toFixed(1)} MB`);
   }
   await stop(h.child);
 }

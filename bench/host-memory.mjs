@@ -1,27 +1,15 @@
-// The figures of bench/host-memory.sh (see there).
+// The memory figures of bench/host-bench.sh (see there): the minimal window's, the host's with the
+// interface loaded and after every page of both editions, and over a session of MINUTES (0 skips it)
+// in German and English. The window is not signed in, so no page needs the service.
+// Usage: node host-memory.mjs HOST BLANK-WINDOW memory [MINUTES]
 import { spawn } from 'node:child_process';
 import { openSync, readFileSync } from 'node:fs';
-import { descendants, newSession, startDriver, stopDriver } from '../host/tests/webdriver.mjs';
+import { memoryOf, newSession, startDriver, stopDriver } from '../host/tests/webdriver.mjs';
 
-const [host, blank, minutesText = '30'] = process.argv.slice(2);
+const [host, blank, , minutesText = '30'] = process.argv.slice(2);
 const minutes = Number(minutesText);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// PSS of `pid` and every process below it, in MB, with each process's share.
-export function pssOf(pid) {
-  let total = 0;
-  const parts = [];
-  for (const p of descendants(pid)) {
-    try {
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
-      total += kb;
-      parts.push(`${readFileSync(`/proc/${p}/comm`, 'utf8').trim()} ${(kb / 1024).toFixed(0)}`);
-    } catch {
-      /* ended meanwhile */
-    }
-  }
-  return { mb: total / 1024, parts: parts.join(', ') };
-}
 
 async function waitFor(what, check, ms = 60000) {
   for (let waited = 0; waited < ms; waited += 100) {
@@ -36,7 +24,7 @@ async function blankWindowPss() {
   const child = spawn(blank, [], { stdio: ['ignore', 'pipe', 'ignore'] });
   await new Promise((resolve) => child.stdout.on('data', (d) => String(d).includes('first-paint') && resolve()));
   await sleep(3000);
-  const mem = pssOf(child.pid);
+  const mem = memoryOf(child.pid);
   const gone = new Promise((r) => child.once('exit', r));
   child.kill('SIGTERM');
   await gone;
@@ -90,19 +78,19 @@ try {
   };
   const measure = async () => {
     await sleep(3000);
-    return pssOf(hostPid);
+    return memoryOf(hostPid);
   };
 
   await waitFor('the welcome screen', () => has('.welcome-actions'));
   await click('.welcome-actions .btn.ghost');
   await waitFor('the shell', () => has('aside.sidebar'));
   const loaded = await measure();
-  console.log(`minimal WebKitGTK window: PSS ${blankMem.mb.toFixed(1)} MB (${blankMem.parts})`);
-  console.log(`interface loaded: PSS ${loaded.mb.toFixed(1)} MB (goal ≤ 200 MB; ${loaded.parts})`);
+  console.log(`minimal WebKitGTK window: PSS ${blankMem.pssMB.toFixed(1)} MB (${blankMem.parts})`);
+  console.log(`interface loaded: PSS ${loaded.pssMB.toFixed(1)} MB (goal ≤ 200 MB; ${loaded.parts})`);
 
   const pages = await visitAll();
   const once = await measure();
-  console.log(`after visiting every page of both editions once (${pages} pages): PSS ${once.mb.toFixed(1)} MB (goal ≤ 250 MB; ${once.parts})`);
+  console.log(`after visiting every page of both editions once (${pages} pages): PSS ${once.pssMB.toFixed(1)} MB (goal ≤ 250 MB; ${once.parts})`);
 
   if (minutes > 0) {
     // Rounds of every page, the language switching between German and English before each.
@@ -113,8 +101,8 @@ try {
       await visitAll();
       const mem = await measure();
       const at = (Date.now() - start) / 60000;
-      samples.push({ at, mb: mem.mb });
-      console.log(`  round ${round} at ${at.toFixed(1)} min: PSS ${mem.mb.toFixed(1)} MB (${mem.parts})`);
+      samples.push({ at, mb: mem.pssMB });
+      console.log(`  round ${round} at ${at.toFixed(1)} min: PSS ${mem.pssMB.toFixed(1)} MB (${mem.parts})`);
     }
     // Least-squares slope over the second half, where caches have filled: a leak keeps rising.
     const late = samples.slice(Math.floor(samples.length / 2));

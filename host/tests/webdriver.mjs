@@ -43,6 +43,24 @@ export function descendants(pid) {
   return out;
 }
 
+// RSS and PSS in MB of `pid` and every process below it, with each process's PSS share.
+export function memoryOf(pid) {
+  let rss = 0, pss = 0;
+  const parts = [];
+  for (const p of descendants(pid)) {
+    try {
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      const kb = Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
+      pss += kb;
+      parts.push(`${readFileSync(`/proc/${p}/comm`, 'utf8').trim()} ${(kb / 1024).toFixed(0)}`);
+    } catch {
+      /* ended meanwhile */
+    }
+  }
+  return { rssMB: rss / 1024, pssMB: pss / 1024, parts: parts.join(', ') };
+}
+
 // The processes of the driver's session that still run (zombies have ended): the driver, the hosts
 // it started and their WebKit processes, also those whose parent has already gone.
 const sessionProcesses = (sid) => processTable().filter((p) => p.session === sid && p.state !== 'Z');
