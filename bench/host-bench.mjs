@@ -1,8 +1,7 @@
 // The figures of bench/host-bench.sh (see there).
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, newSession } from '../host/tests/webdriver.mjs';
+import { memoryOf, startDriver, stopDriver, newSession } from '../host/tests/webdriver.mjs';
 
 const [host, blank, part = 'all'] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -32,33 +31,6 @@ async function stop(child) {
   await gone;
 }
 
-function descendants(pid) {
-  const parent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch { /* gone */ }
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
-  return out;
-}
-
-function memoryOf(pid) {
-  let rss = 0, pss = 0;
-  const names = [];
-  for (const p of descendants(pid)) {
-    try {
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      rss += Number(rollup.match(/^Rss:\s+(\d+)/m)[1]);
-      pss += Number(rollup.match(/^Pss:\s+(\d+)/m)[1]);
-      names.push(readFileSync(`/proc/${p}/comm`, 'utf8').trim());
-    } catch { /* gone */ }
-  }
-  return { rssMB: rss / 1024, pssMB: pss / 1024, names };
-}
 
 // CPU time in ms used so far by the host (and every other process under `pid` that is not a web
 // process) and by its WebKit web processes.
@@ -83,20 +55,25 @@ if (part === 'all' || part === 'startup') {
 const runs = 5;
 const hostTimes = [], blankTimes = [];
 await stop((await startTimed(host, ['--report-first-paint'])).child); // warm the caches once
+let blankMem;
 for (let i = 0; i < runs; i++) {
   const b = await startTimed(blank, []);
   blankTimes.push(b.ms);
+  if (i === runs - 1) {
+    await sleep(3000);
+    blankMem = memoryOf(b.child.pid);
+  }
   await stop(b.child);
   const h = await startTimed(host, ['--report-first-paint']);
   hostTimes.push(h.ms);
   if (i === runs - 1) {
     await sleep(3000);
     const mem = memoryOf(h.child.pid);
-    console.log(`memory with the interface loaded (${mem.names.join(', ')}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB`);
+    console.log(`memory with the interface loaded (${mem.parts}): RSS ${mem.rssMB.toFixed(1)} MB, PSS ${mem.pssMB.toFixed(1)} MB (goal ≤ 200 MB); minimal WebKitGTK window: RSS ${blankMem.rssMB.toFixed(1)} MB, PSS ${blankMem.pssMB.toFixed(1)} MB`);
   }
   await stop(h.child);
 }
-console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)}`);
+console.log(`start to first paint, median of ${runs}: host ${median(hostTimes).toFixed(0)} ms, minimal WebKitGTK window ${median(blankTimes).toFixed(0)} ms, ratio ${(median(hostTimes) / median(blankTimes)).toFixed(2)} (goal ≤ 1.20)`);
 }
 
 // --- commands end to end ------------------------------------------------------
@@ -148,6 +125,7 @@ try {
   console.log(`write_binary_file of 5 MB from the page, median of 3: ${write} (goal ≤ 300 ms)`);
   await s.end();
 } finally {
-  driver.process.kill('SIGTERM');
+  // The checks' outcome stands; what is left running is named here and ended by the script around.
+  await stopDriver(driver).catch((e) => console.error(e.message));
 }
 }

@@ -6,10 +6,11 @@ import { expect, test, type Page } from '@playwright/test';
 import { ChatPage, newAccount, serviceOffers } from './pages/chat';
 import { MandatesPage } from './pages/mandates';
 import { asUser, OrganisationPage } from './pages/organisation';
+import { animationsDone } from './pages/shell';
 
 /** WCAG 2.1 AA findings on the page as it is, contrast included. */
 async function accessibility(page: Page): Promise<string[]> {
-  await page.waitForTimeout(400);
+  await animationsDone(page);
   const result = await new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']).analyze();
   return result.violations.flatMap((v) => v.nodes.slice(0, 3).map((n) => `${v.id} at ${n.target.join(' ')}: ${v.help}`));
 }

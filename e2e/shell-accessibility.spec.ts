@@ -3,13 +3,12 @@
 // pages are checked as soon as the trees list them. A failure names the page and the rule.
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Page } from '@playwright/test';
-import { ShellPage } from './pages/shell';
+import { animationsDone, ShellPage } from './pages/shell';
 
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 
 async function violations(page: Page, where: string): Promise<string[]> {
-  // Let entrance animations finish: axe measures the colours as they are painted.
-  await page.waitForTimeout(400);
+  await animationsDone(page);
   const result = await new AxeBuilder({ page }).withTags(TAGS).analyze();
   const found = result.violations.flatMap((v) =>
     v.nodes.slice(0, 3).map((n) => `${where}: ${v.id} (${v.impact ?? '?'}) at ${n.target.join(' ')}: ${v.help}`),

@@ -80,7 +80,10 @@ test('"Alle Daten löschen" keeps the edition, and the next start shows the shel
   const exported = JSON.parse((await settings.exportBackup()).text) as Backup;
   expect(exported.accounts).toEqual([]);
   expect(exported.settings.edition).toBe('business');
-  await page.waitForTimeout(400); // past the autosave delay
+  // The emptied document has reached storage before the next start reads it.
+  await expect
+    .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('orlan-data') ?? '{}') as unknown))
+    .toMatchObject({ accounts: [], settings: { edition: 'business' } });
   await page.reload();
   await expect(shell.sidebar).toBeVisible();
   await expect(shell.editionTab('BUSINESS')).toHaveAttribute('aria-selected', 'true');

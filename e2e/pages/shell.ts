@@ -1,6 +1,16 @@
 // Page model of the application frame: welcome screen, sidebar, dialogs and toasts.
 import { expect, type Locator, type Page } from '@playwright/test';
 
+/**
+ * Waits until every entrance animation and transition on the page has finished (endless ones, such
+ * as a spinner, do not count): axe measures colours, and scans read texts, as they are painted.
+ */
+export async function animationsDone(page: Page): Promise<void> {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity),
+  );
+}
+
 export class ShellPage {
   readonly sidebar: Locator;
   readonly content: Locator;

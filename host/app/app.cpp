@@ -67,6 +67,20 @@ gboolean deliver_on_window(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The interface draws flat panels, text and 2D canvas charts and plays no media, so the page is
+// painted in memory without GPU compositing or GL: this halves the web process's memory and
+// leaves out the setting-up of a GL context at start, which the interface would not gain from.
+void use_light_renderer(WebKitSettings* settings) {
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+  // One page that never navigates: there is nothing to go back to.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+}
+
 GdkWindowEdge edge_of(const std::string& e) {
   if (e == "n") return GDK_WINDOW_EDGE_NORTH;
   if (e == "s") return GDK_WINDOW_EDGE_SOUTH;
@@ -273,7 +287,18 @@ Result<void> App::start() {
   const std::string web_cache = std::string(g_get_user_cache_dir()) + "/" + kApplicationId;
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  // The web process lets go of its caches above 150 MB and collects its garbage above 200 MB:
+  // each language change starts the interface again, and without a limit the discarded pages'
+  // memory stays with the process.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 250);
+  // The strict threshold first: the conservative one must stay below it.
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.8);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.6);
+  context_ =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context_, content_security_policy(KESTREL_SERVICE_URL));
@@ -335,6 +360,7 @@ void App::build_window() {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  use_light_renderer(settings);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, "settings",
       settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));

@@ -8,7 +8,7 @@ import { pbkdf2Sync } from 'node:crypto';
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
-import { startDriver, newSession } from './webdriver.mjs';
+import { startDriver, stopDriver, newSession } from './webdriver.mjs';
 
 const [binary, serviceBinary] = process.argv.slice(2);
 const work = process.env.KESTREL_TEST_WORK;
@@ -272,11 +272,9 @@ try {
   await s.end();
 
   await step('no secret is in the data directory, the web storage or the console output', async () => {
-    // Everything the host and its web process wrote to their output has landed once the driver ends.
-    await new Promise((resolve) => {
-      driver.process.once('exit', resolve);
-      driver.process.kill('SIGTERM');
-    });
+    // Once the driver, the host and its WebKit processes have ended, their output has landed and
+    // nothing writes into the folders read below any more.
+    await stopDriver(driver);
     const output = readFileSync(consoleFile);
     assert.ok(output.includes(PROBE), 'the page console does not reach the captured output');
     const names = readdirSync(dataDir).sort();
@@ -313,7 +311,8 @@ try {
   });
   console.log('cloud window test passed');
 } finally {
-  driver.process.kill('SIGTERM');
+  // The checks' outcome stands; what is left running is named here and ended by the script around.
+  await stopDriver(driver).catch((e) => console.error(e.message));
   closeSync(consoleOut);
   service.kill('SIGTERM');
   await new Promise((resolve) => (service.exitCode === null ? service.once('exit', resolve) : resolve()));

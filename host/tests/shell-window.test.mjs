@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, newSession } from './webdriver.mjs';
+import { startDriver, stopDriver, newSession } from './webdriver.mjs';
 
 const binary = process.argv[2];
 const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
@@ -102,22 +102,32 @@ try {
     const v = Object.fromEntries(out.split('\n').map((l) => l.split('=')));
     return { x: Number(v.X), y: Number(v.Y), width: Number(v.WIDTH), height: Number(v.HEIGHT) };
   };
-  const pull = async (fromX, fromY, dx, dy) => {
+  // The commands the page has sent and the host has answered, in order.
+  await s.run(`window.__answered = [];
+    const handler = window.webkit.messageHandlers.kestrel;
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = (m) => {
+      const reply = post(m);
+      reply.then(() => window.__answered.push(m.command), () => {});
+      return reply;
+    };`);
+  const answered = () => s.run('return window.__answered');
+  // Presses on the page, waits until the host has taken up the drag the page asked for (so the
+  // moves after it are the window's), moves, and releases.
+  const pull = async (fromX, fromY, dx, dy, command) => {
     xdo('mousemove', '--sync', String(fromX), String(fromY));
-    await sleep(150);
+    const before = (await answered()).length;
     xdo('mousedown', '1');
-    await sleep(150);
+    await waitFor(`the page to ask for ${command}`, async () => (await answered()).slice(before).includes(command));
     for (let i = 1; i <= 5; i++) {
       xdo('mousemove', '--sync', String(fromX + (dx * i) / 5), String(fromY + (dy * i) / 5));
-      await sleep(60);
     }
     xdo('mouseup', '1');
-    await sleep(300);
   };
 
   await step('the bottom-right edge zone resizes the frameless window', async () => {
     const before = geometry();
-    await pull(before.x + before.width - 2, before.y + before.height - 2, 120, 80);
+    await pull(before.x + before.width - 2, before.y + before.height - 2, 120, 80, 'window_start_resize');
     await waitFor('the new size', async () => geometry().width > before.width);
     const after = geometry();
     assert.ok(after.width >= before.width + 60, JSON.stringify({ before, after }));
@@ -127,7 +137,7 @@ try {
   await step('the sidebar moves the window', async () => {
     const before = geometry();
     const word = await s.run(`const r = document.querySelector('.wordmark').getBoundingClientRect(); return { x: r.x + 10, y: r.y + 5 };`);
-    await pull(before.x + Math.round(word.x), before.y + Math.round(word.y), -60, 40);
+    await pull(before.x + Math.round(word.x), before.y + Math.round(word.y), -60, 40, 'window_start_drag');
     await waitFor('the new position', async () => geometry().x !== before.x || geometry().y !== before.y);
   });
 
@@ -154,5 +164,6 @@ try {
 
   console.log('shell window test passed');
 } finally {
-  driver.process.kill('SIGTERM');
+  // The checks' outcome stands; what is left running is named here and ended by the script around.
+  await stopDriver(driver).catch((e) => console.error(e.message));
 }

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, newSession } from './webdriver.mjs';
+import { startDriver, stopDriver, newSession } from './webdriver.mjs';
 
 const binary = process.argv[2];
 const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
@@ -65,9 +65,14 @@ try {
       let evalBlocked = false;
       try { eval('1'); } catch { evalBlocked = true; }
       const violations = [];
-      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
-      fetch('http://127.0.0.1:9/elsewhere').catch(() => {}).finally(() =>
-        setTimeout(() => done({ evalBlocked, violations }), 300));`);
+      // The report arrives as an event of its own, after the refused fetch has failed.
+      const finish = () => done({ evalBlocked, violations });
+      const giveUp = setTimeout(finish, 10000);
+      document.addEventListener('securitypolicyviolation', (e) => {
+        violations.push(e.effectiveDirective);
+        if (e.effectiveDirective === 'connect-src') { clearTimeout(giveUp); finish(); }
+      });
+      fetch('http://127.0.0.1:9/elsewhere').catch(() => {});`);
     assert.equal(csp.evalBlocked, true);
     assert.ok(csp.violations.includes('connect-src'), JSON.stringify(csp.violations));
   });
@@ -212,5 +217,6 @@ try {
   await s.end();
   console.log('window test passed');
 } finally {
-  driver.process.kill('SIGTERM');
+  // The checks' outcome stands; what is left running is named here and ended by the script around.
+  await stopDriver(driver).catch((e) => console.error(e.message));
 }

@@ -140,12 +140,18 @@ export function createTranslator(table: ReadonlyMap<string, string>): (text: str
   return translateText;
 }
 
-const translationFiles = Object.values(
-  import.meta.glob<TranslationFile>('../../assets/i18n/*.json', { eager: true, import: 'default' }),
-);
+// The tables hold every language and are loaded only when one is needed: a German start does not
+// fetch or parse them before its first paint.
+const translationFiles = import.meta.glob<TranslationFile>('../../assets/i18n/*.json', { import: 'default' });
 
-const activeTranslator =
-  activeLanguage === 'de' ? (text: string) => text : createTranslator(buildTable(translationFiles, activeLanguage));
+let activeTranslator = (text: string) => text;
+
+/** Loads the tables of the active language; the interface renders once this has settled. */
+export async function loadTranslations(): Promise<void> {
+  if (activeLanguage === 'de') return;
+  const files = await Promise.all(Object.values(translationFiles).map((load) => load()));
+  activeTranslator = createTranslator(buildTable(files, activeLanguage));
+}
 
 /** The text in the active language; the text itself when there is no translation. */
 export function translate(text: string): string {

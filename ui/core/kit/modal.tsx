@@ -1,5 +1,5 @@
 import { useEffect, useRef, type ReactNode } from 'react';
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { X } from 'lucide-react';
 import { IconButton } from './blocks';
 
@@ -32,7 +32,7 @@ export function Modal({ open, onClose, title, children, footer, width = 500 }: M
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <m.div
           className="modal-backdrop"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -42,7 +42,7 @@ export function Modal({ open, onClose, title, children, footer, width = 500 }: M
             if (e.target === e.currentTarget) closeRef.current();
           }}
         >
-          <motion.div
+          <m.div
             className="modal"
             role="dialog"
             aria-modal="true"
@@ -60,8 +60,8 @@ export function Modal({ open, onClose, title, children, footer, width = 500 }: M
             </div>
             <div className="modal-body">{children}</div>
             {footer && <div className="modal-foot">{footer}</div>}
-          </motion.div>
-        </motion.div>
+          </m.div>
+        </m.div>
       )}
     </AnimatePresence>
   );

@@ -4,7 +4,7 @@ import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 type Loader<P> = () => Promise<{ default: ComponentType<P> }>;
 
-const pageFiles = import.meta.glob<{ default: ComponentType }>('../../*/pages/*.tsx');
+const pageFiles = import.meta.glob<{ default: ComponentType }>(['../../*/pages/*.tsx', '!../../*/pages/*.test.tsx']);
 const startFiles = import.meta.glob<{ default: ComponentType }>(['../../household/start-private.tsx', '../../markets/start-business.tsx']);
 const editorFiles = import.meta.glob<{ default: ComponentType<EditorProps> }>('../../household/editors/*.tsx');
 // A subsystem's background work (cloud sync, price-alert checker) starts from its `startup.ts` once the

@@ -1,5 +1,5 @@
 import { Suspense, useEffect, useRef } from 'react';
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { isHost } from '../bridge';
 import { ChoiceDialog } from '../kit/choice-dialog';
 import { useAppStore } from '../store';
@@ -24,7 +24,7 @@ function Content() {
   const Page = page === 'start' ? StartPage : pageComponent(page);
   return (
     <main className={`content${isHost ? ' host' : ''}`} ref={scroller} data-page={page}>
-      <motion.div
+      <m.div
         key={page}
         className={`page ${isWidePage(page, edition) ? 'wide' : 'narrow'}`}
         initial={{ opacity: 0 }}
@@ -32,7 +32,7 @@ function Content() {
         transition={{ duration: 0.25 }}
       >
         <Suspense fallback={null}>{Page ? <Page /> : <PagePlaceholder title={pageTitle(page, edition)} />}</Suspense>
-      </motion.div>
+      </m.div>
     </main>
   );
 }

@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from 'motion/react';
+import { AnimatePresence, m } from 'motion/react';
 import { useAppStore } from '../store';
 
 export function Toasts() {
@@ -7,7 +7,7 @@ export function Toasts() {
     <div className="toasts" aria-live="polite">
       <AnimatePresence>
         {toasts.map((t) => (
-          <motion.div
+          <m.div
             key={t.id}
             className={`toast${t.tone === 'error' ? ' error' : ''}`}
             role={t.tone === 'error' ? 'alert' : 'status'}
@@ -16,7 +16,7 @@ export function Toasts() {
             exit={{ opacity: 0, transition: { duration: 0.15 } }}
           >
             {t.text}
-          </motion.div>
+          </m.div>
         ))}
       </AnimatePresence>
     </div>

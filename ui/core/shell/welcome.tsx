@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { m } from 'motion/react';
 import { isHost } from '../bridge';
 import { Button } from '../kit';
 import { useAppStore } from '../store';
@@ -9,7 +9,7 @@ export function Welcome() {
   const loadDemo = useAppStore((s) => s.loadDemo);
   const loadError = useAppStore((s) => s.loadError);
   return (
-    <motion.div
+    <m.div
       className="welcome"
       data-drag-region=""
       onMouseDown={isHost ? dragFrom : undefined}
@@ -44,6 +44,6 @@ export function Welcome() {
           </Button>
         </div>
       </div>
-    </motion.div>
+    </m.div>
   );
 }
