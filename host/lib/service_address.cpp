@@ -1,10 +1,11 @@
 #include "service_address.hpp"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <system_error>
+#include <cerrno>
 
 #include "fileio.hpp"
 #include "text.hpp"
@@ -13,13 +14,6 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kConfigName = "kestrel/kestrel.conf";
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -106,7 +100,7 @@ Result<ServiceAddress> check_service_address(const Setting& setting) {
   const auto separator = text.find("://");
   if (text.empty()) return invalid("sie ist leer");
   if (separator == std::string_view::npos || separator == 0) return invalid("es fehlt „https://“");
-  const std::string scheme = lower(text.substr(0, separator));
+  const std::string scheme = ascii_lower(text.substr(0, separator));
   if (scheme != "https" && scheme != "http") {
     return fail(head + "wird nicht unterstützt: Kestrel verbindet sich nur über https " +
                 "(unverschlüsselt über http nur mit diesem Computer).");
@@ -131,14 +125,14 @@ Result<ServiceAddress> check_service_address(const Setting& setting) {
     if (close == std::string_view::npos || !is_ipv6(authority.substr(1, close - 1))) {
       return invalid("die IPv6-Adresse ist ungültig");
     }
-    host = lower(authority.substr(0, close + 1));
+    host = ascii_lower(authority.substr(0, close + 1));
     const auto after = authority.substr(close + 1);
     if (!after.empty() && after.front() != ':') return invalid("nach „]“ darf nur der Port folgen");
     if (!after.empty()) port = after.substr(1);
     if (!after.empty() && port.empty()) return invalid("der Port fehlt");
   } else {
     const auto colon = authority.find(':');
-    host = lower(authority.substr(0, colon));
+    host = ascii_lower(authority.substr(0, colon));
     if (colon != std::string_view::npos) {
       port = authority.substr(colon + 1);
       if (port.empty()) return invalid("der Port fehlt");
@@ -245,10 +239,14 @@ Result<ConfigFile> parse_config(std::string_view text, const std::filesystem::pa
 
 namespace {
 
-// The file's settings, nothing when it does not exist.
+// The file's settings, nothing when it does not exist. A file that may exist but cannot be
+// looked at (a folder on the way without permission) is an error, not a missing file.
 Result<std::optional<ConfigFile>> read_config(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return std::optional<ConfigFile>();
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<ConfigFile>();
+    return fail(os_error("Lesen fehlgeschlagen:", file, errno));
+  }
   auto text = read_file(file);
   if (!text) return fail(text.error());
   auto config = parse_config(text.value(), file);

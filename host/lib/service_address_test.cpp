@@ -192,6 +192,9 @@ TEST(ServiceAddress, CommandLineBeforeUserFileBeforeSystemFileBeforeBuiltIn) {
   std::filesystem::create_directory(tmp / "folder.conf");
   const ConfigFiles unreadable{tmp / "folder.conf", {}};
   EXPECT_FALSE(resolve_service_address({}, unreadable, built_in));
+  // A path through a plain file cannot hold a configuration file: that one is simply absent.
+  const ConfigFiles through_file{firm / "kestrel.conf", {}};
+  EXPECT_TRUE(resolve_service_address({}, through_file, built_in));
 
   // The built-in address is checked like any other.
   const auto built = resolve_service_address({}, ConfigFiles{}, "http://kestrel.example.ch");
