@@ -52,8 +52,9 @@ bool is_host_name(std::string_view host) {
     if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
       return false;
     }
+    // ASCII only, whatever the locale says about bytes above it.
     for (unsigned char c : label) {
-      if (!std::isalnum(c) && c != '-') return false;
+      if (c >= 0x80 || (!std::isalnum(c) && c != '-')) return false;
     }
     if (dot == std::string_view::npos) return true;
     start = dot + 1;

@@ -78,6 +78,7 @@ TEST(ServiceAddress, RefusesUnencryptedOtherSchemesAndBrokenAddresses) {
       {"https://kestrel.example.ch:84x3", "keine Zahl"},
       {"https://kestrel..example.ch", "Rechnername"},
       {"https://kestrel_example.ch", "Rechnername"},
+      {"https://zürich.example.ch", "Rechnername"},
       {"https://kestrel.example.ch /x", "Rechnername"},
       {"https://[2001:db8::1", "IPv6-Adresse"},
       {"https://[fe80::1%25eth0]", "IPv6-Adresse"},
