@@ -1,19 +1,14 @@
 #include "web.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <utility>
+
+#include "text.hpp"
 
 namespace kestrel {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -39,14 +34,14 @@ bool is_external_uri_allowed(std::string_view uri) {
   for (unsigned char c : uri) {
     if (c < 0x20 || c == 0x7f) return false;
   }
-  const std::string scheme = lower(scheme_part);
+  const std::string scheme = ascii_lower(scheme_part);
   const std::string_view rest = uri.substr(colon + 1);
   if (scheme == "http" || scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//";
   if (scheme == "mailto" || scheme == "tel") return !rest.empty();
   return false;
 }
 
-std::string content_security_policy(std::string_view service_url) {
+std::string content_security_policy(std::string_view service_origin) {
   std::string csp;
   csp += "default-src 'self'; ";
   csp += "script-src 'self'; ";
@@ -54,7 +49,7 @@ std::string content_security_policy(std::string_view service_url) {
   csp += "img-src 'self' data:; ";
   csp += "font-src 'self'; ";
   csp += "connect-src 'self' ";
-  csp += service_url;
+  csp += service_origin;
   csp += "; ";
   csp += "worker-src 'self'; ";
   csp += "frame-src 'none'; ";
@@ -63,6 +58,12 @@ std::string content_security_policy(std::string_view service_url) {
   csp += "base-uri 'self'; ";
   csp += "form-action 'none'";
   return csp;
+}
+
+std::string service_address_script(std::string_view service_url) {
+  const std::string url = nlohmann::json(std::string(service_url)).dump();
+  return "Object.defineProperty(window, 'kestrelService', { value: Object.freeze({ url: " + url +
+         " }), writable: false, configurable: false, enumerable: false });";
 }
 
 std::string_view media_type(std::string_view path) {
@@ -75,7 +76,7 @@ std::string_view media_type(std::string_view path) {
       {".ttf", "font/ttf"},      {".otf", "font/otf"},          {".wasm", "application/wasm"},
       {".txt", "text/plain"},
   }};
-  const std::string name = lower(path);
+  const std::string name = ascii_lower(path);
   for (const auto& [ending, type] : types) {
     if (ends_with(name, ending)) return type;
   }

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the host: a throw-away HOME with its own XDG folders and a private
 # runtime folder in "$tmp", removed when the script ends, so the user's data, keyring and settings
-# are never touched; no accessibility bus, settings kept in memory.
+# are never touched and the machine's own configuration (a service address in /etc/xdg) never
+# counts; no accessibility bus, settings kept in memory.
 #
 # Every program started after this carries KESTREL_TEST_RUN="$tmp" in its environment, also those
 # that outlive their parent (the host once WebKitWebDriver is gone, WebKit's web and network
@@ -11,7 +12,7 @@ tmp=$(mktemp -d /tmp/kestrel-run-XXXXXX)
 mkdir -p "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"
 chmod 700 "$tmp/run"
 export KESTREL_TEST_RUN="$tmp" HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" \
-  XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 \
+  XDG_CONFIG_HOME="$tmp/config" XDG_CONFIG_DIRS="$tmp/xdg" XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" NO_AT_BRIDGE=1 \
   GSETTINGS_BACKEND=memory GTK_A11Y=none WEBKIT_A11Y_DISABLE=1
 
 # The process ids of the programs this run started that are still running (zombies have no
