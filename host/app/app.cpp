@@ -253,7 +253,7 @@ Result<Command> read_message(JSCValue* value) {
 }  // namespace
 
 App::App(Options options)
-    : options_(options),
+    : options_(std::move(options)),
       data_(default_data_directory()),
       files_(default_data_directory(), permissions_),
       runner_(data_, files_, secrets_) {}
@@ -273,10 +273,13 @@ Result<void> App::start() {
   const std::string web_cache = std::string(g_get_user_cache_dir()) + "/" + kApplicationId;
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", web_data.c_str(), "base-cache-directory", web_cache.c_str(), nullptr);
+  // Keys and vaults travel to the service: a certificate the system does not trust ends the
+  // connection, never with a question to the user.
+  webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context_, content_security_policy(KESTREL_SERVICE_URL));
+  register_app_scheme(context_, content_security_policy(options_.service.origin));
   // Price alerts show system notifications: the interface's own origin may, without a question
   // at every start; WebKit hands them to the desktop's notification service.
   WebKitSecurityOrigin* app_origin =
@@ -302,6 +305,13 @@ Result<void> App::start() {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, links);
   webkit_user_script_unref(links);
+  // The page learns the service address before its own scripts run.
+  const std::string service = service_address_script(options_.service.url);
+  WebKitUserScript* address =
+      webkit_user_script_new(service.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, address);
+  webkit_user_script_unref(address);
 
   build_window();
   gtk_widget_show_all(window_);

@@ -14,6 +14,7 @@
 #include "result.hpp"
 #include "secrets.hpp"
 #include "serial_worker.hpp"
+#include "service_address.hpp"
 
 namespace kestrel {
 
@@ -22,6 +23,8 @@ struct Options {
   bool automation = false;
   // Prints the monotonic clock when the page has painted (benchmarks only).
   bool report_first_paint = false;
+  // The service the page talks to, as resolved at start-up.
+  ServiceAddress service;
 };
 
 // Serves the embedded interface on kestrel://app/.

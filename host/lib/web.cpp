@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace kestrel {
@@ -46,7 +47,7 @@ bool is_external_uri_allowed(std::string_view uri) {
   return false;
 }
 
-std::string content_security_policy(std::string_view service_url) {
+std::string content_security_policy(std::string_view service_origin) {
   std::string csp;
   csp += "default-src 'self'; ";
   csp += "script-src 'self'; ";
@@ -54,7 +55,7 @@ std::string content_security_policy(std::string_view service_url) {
   csp += "img-src 'self' data:; ";
   csp += "font-src 'self'; ";
   csp += "connect-src 'self' ";
-  csp += service_url;
+  csp += service_origin;
   csp += "; ";
   csp += "worker-src 'self'; ";
   csp += "frame-src 'none'; ";
@@ -63,6 +64,12 @@ std::string content_security_policy(std::string_view service_url) {
   csp += "base-uri 'self'; ";
   csp += "form-action 'none'";
   return csp;
+}
+
+std::string service_address_script(std::string_view service_url) {
+  const std::string url = nlohmann::json(std::string(service_url)).dump();
+  return "Object.defineProperty(window, 'kestrelService', { value: Object.freeze({ url: " + url +
+         " }), writable: false, configurable: false, enumerable: false });";
 }
 
 std::string_view media_type(std::string_view path) {

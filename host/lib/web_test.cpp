@@ -41,6 +41,16 @@ TEST(ContentSecurityPolicy, LimitsScriptsConnectionsFramesAndObjects) {
   EXPECT_EQ(csp.find("unsafe-eval"), std::string::npos);
 }
 
+TEST(ServiceAddressScript, HandsThePageTheAddressAsAFixedProperty) {
+  EXPECT_EQ(service_address_script("https://k.example.ch/a'b"),
+            "Object.defineProperty(window, 'kestrelService', { value: Object.freeze({ url: "
+            "\"https://k.example.ch/a'b\" }), writable: false, configurable: false, enumerable: "
+            "false });");
+  // Whatever the text holds, it stays one string literal.
+  EXPECT_NE(service_address_script("\"});alert(1);//").find("\"\\\"});alert(1);//\""),
+            std::string::npos);
+}
+
 TEST(MediaType, ScriptsAreJavaScriptAndFontsAreFonts) {
   EXPECT_EQ(media_type("assets/index-abc.js"), "text/javascript");
   EXPECT_EQ(media_type("index.html"), "text/html");
