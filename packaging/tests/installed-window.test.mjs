@@ -44,6 +44,10 @@ try {
     assert.ok(windows.trim().length > 0, `no window of class ${wmClass}`);
   });
 
+  await step('the interface is given the address from the configuration file', async () => {
+    assert.equal(await s.run('return window.kestrelService?.url'), serviceUrl);
+  });
+
   await step('the page reaches the configured service and nothing else', async () => {
     const seen = await s.runAsync(
       `const [url, done] = arguments;

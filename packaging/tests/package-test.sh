@@ -117,23 +117,30 @@ host="$root/usr/bin/kestrel"
 if ! "$host" --help | grep -q -- '--service-url'; then
   echo "SKIPPED: this host has no --service-url option yet"
 else
-  # A plain http address other than loopback is refused, from the command line and from the
-  # user's configuration file alike, before any window opens.
-  for how in option file; do
-    rm -rf "$XDG_CONFIG_HOME/kestrel"
+  # A plain http address other than loopback is refused, from the command line, the user's and
+  # the system's configuration file alike, before any window opens.
+  for how in option user system; do
+    rm -rf "$XDG_CONFIG_HOME/kestrel" "$XDG_CONFIG_DIRS/kestrel"
     args=()
-    if [ $how = option ]; then
-      args=(--service-url http://192.0.2.10:47821)
-    else
-      mkdir -p "$XDG_CONFIG_HOME/kestrel"
-      echo "service-url = http://192.0.2.10:47821" >"$XDG_CONFIG_HOME/kestrel/kestrel.conf"
+    case $how in
+      option) args=(--service-url http://192.0.2.10:47821) ;;
+      user) conf_dir=$XDG_CONFIG_HOME/kestrel ;;
+      system) conf_dir=$XDG_CONFIG_DIRS/kestrel ;;
+    esac
+    if [ $how != option ]; then
+      mkdir -p "$conf_dir"
+      echo "service-url = http://192.0.2.10:47821" >"$conf_dir/kestrel.conf"
     fi
     status=0
-    "$host" "${args[@]}" >"$tmp/refused.out" 2>"$tmp/refused.err" </dev/null || status=$?
+    # Without a display, so the refusal's message box cannot hold the test.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$host" "${args[@]}" >"$tmp/refused.out" 2>"$tmp/refused.err" \
+      </dev/null || status=$?
     echo "non-loopback http by $how: status $status, $(cat "$tmp/refused.err")"
     [ $status = 2 ] || fail "a non-loopback http address by $how gave status $status"
-    [ -s "$tmp/refused.err" ] || fail "no message for a non-loopback http address by $how"
+    grep -q 'http://192.0.2.10:47821' "$tmp/refused.err" ||
+      fail "the message for a non-loopback http address by $how does not name it"
   done
+  rm -rf "$XDG_CONFIG_DIRS/kestrel"
   mkdir -p "$XDG_CONFIG_HOME/kestrel"
   echo "service-url = $service_url" >"$XDG_CONFIG_HOME/kestrel/kestrel.conf"
   wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_file")
