@@ -109,7 +109,9 @@ put_template 0644 "$HERE/kestrel/kestrel.1" "$STAGE/kestrel.1"
 put_gzipped 0644 "$STAGE/kestrel.1" "$K/usr/share/man/man1/kestrel.1.gz"
 node "$HERE/copyright.mjs" >"$STAGE/kestrel.copyright"
 put_docs "$K" kestrel "$STAGE/kestrel.copyright"
-finish "$K" kestrel misc "$(shlib_depends "$K/usr/bin/kestrel")" "$HERE/kestrel/description" gnome-keyring
+# https to the service is checked against the system's trust store, which ca-certificates fills.
+finish "$K" kestrel misc "$(shlib_depends "$K/usr/bin/kestrel"), ca-certificates" \
+  "$HERE/kestrel/description" gnome-keyring
 
 # --- kestrel-service --------------------------------------------------------------------------
 S="$STAGE/kestrel-service"

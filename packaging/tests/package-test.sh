@@ -38,7 +38,7 @@ check_depends() { # deb wanted-package...
     fail "$(basename "$deb") depends on build packages"
   fi
 }
-check_depends "$desktop_deb" libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libsecret-1-0 libglib2.0-0
+check_depends "$desktop_deb" libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libsecret-1-0 libglib2.0-0 ca-certificates
 check_depends "$service_deb" libc6 libssl3 libsqlite3-0 'libicu[0-9]+' 'libcpp-httplib[0-9.]+' adduser
 [ "$(dpkg-deb --field "$service_deb" Package)" = kestrel-service ] || fail "service package name"
 dpkg-deb --ctrl-tarfile "$service_deb" | tar -xO ./conffiles | grep -qx /etc/kestrel-service/kestrel-service.conf ||
