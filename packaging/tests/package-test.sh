@@ -90,6 +90,11 @@ for page in "$root/usr/share/man/man1/kestrel.1.gz" "$root/usr/share/man/man8/ke
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
 
+# The unit's settings as systemd reads them; the binary is not installed where the unit expects it.
+unit_problems=$(systemd-analyze verify --man=no "$root/lib/systemd/system/kestrel-service.service" 2>&1 |
+  grep -v 'Command /usr/sbin/kestrel-service is not executable' || true)
+[ -z "$unit_problems" ] || fail "systemd unit: $unit_problems"
+
 step "the unpacked service with the shipped configuration"
 conf="$tmp/kestrel-service.conf"
 sed -e "s|^listen = .*|listen = 127.0.0.1:0|" -e "s|^data-dir = .*|data-dir = $tmp/service|" \
