@@ -96,26 +96,42 @@ unit_problems=$(systemd-analyze verify --man=no "$root/lib/systemd/system/kestre
 [ -z "$unit_problems" ] || fail "systemd unit: $unit_problems"
 
 step "the unpacked service with the shipped configuration"
+shipped="$root/etc/kestrel-service/kestrel-service.conf"
 conf="$tmp/kestrel-service.conf"
 sed -e "s|^listen = .*|listen = 127.0.0.1:0|" -e "s|^data-dir = .*|data-dir = $tmp/service|" \
-  -e "s|^outbox = .*|outbox = $tmp/outbox|" "$root/etc/kestrel-service/kestrel-service.conf" >"$conf"
-changed=$( (diff "$root/etc/kestrel-service/kestrel-service.conf" "$conf" || true) | grep -c '^>')
+  -e "s|^outbox = .*|outbox = $tmp/outbox|" "$shipped" >"$conf"
+changed=$( (diff "$shipped" "$conf" || true) | grep -c '^>')
 [ "$changed" = 3 ] || fail "the shipped configuration does not set listen, data-dir and outbox"
-"$root/usr/sbin/kestrel-service" --config "$conf" >"$tmp/service.log" 2>&1 &
-service_pid=$!
-trap 'kill $service_pid 2>/dev/null || true; rm -rf "$tmp"' EXIT INT TERM
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\),.*|\1|p' "$tmp/service.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$tmp/service.log" >&2; echo "the unpacked service did not start" >&2; exit 1; }
+service_pids=()
+trap 'kill "${service_pids[@]}" 2>/dev/null || true; rm -rf "$tmp"' EXIT INT TERM
+start_service() { # config log scheme: sets $port (not in a subshell, so the trap knows the process)
+  "$root/usr/sbin/kestrel-service" --config "$1" >"$2" 2>&1 &
+  service_pids+=($!)
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n "s|.*listening on $3://127\.0\.0\.1:\([0-9]*\),.*|\1|p" "$2")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { cat "$2" >&2; echo "the unpacked service did not start" >&2; exit 1; }
+}
+start_service "$conf" "$tmp/service.log" http
 service_url="http://127.0.0.1:$port"
 answer=$(curl -s -w ' %{http_code}' "$service_url/me")
 echo "GET /me: $answer"
 [ "$answer" = '{"error":"Sitzung abgelaufen. Bitte neu anmelden."} 401' ] || fail "GET /me answered $answer"
 [ -d "$tmp/service" ] && [ -d "$tmp/outbox" ] || fail "data directory or outbox not created"
+
+# The shipped configuration's TLS lines, uncommented and pointed at a fresh certificate.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=127.0.0.1 \
+  -keyout "$tmp/privkey.pem" -out "$tmp/fullchain.pem" 2>/dev/null
+sed -e "s|^#tls-cert = .*|tls-cert = $tmp/fullchain.pem|" -e "s|^#tls-key = .*|tls-key = $tmp/privkey.pem|" \
+  -e "s|^data-dir = .*|data-dir = $tmp/service-tls|" "$conf" >"$tmp/tls.conf"
+start_service "$tmp/tls.conf" "$tmp/service-tls.log" https
+answer=$(curl -s --cacert "$tmp/fullchain.pem" -w ' %{http_code}' "https://127.0.0.1:$port/me")
+port=${service_url##*:}
+echo "GET /me over https: $answer"
+[ "$answer" = '{"error":"Sitzung abgelaufen. Bitte neu anmelden."} 401' ] || fail "GET /me over https answered $answer"
 
 step "the unpacked desktop host"
 host="$root/usr/bin/kestrel"
