@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
   auto options = kestrel::parse_options(std::vector<std::string>(argv + 1, argv + argc),
                                         env("XDG_DATA_HOME"), env("HOME"));
   if (!options) {
-    std::cerr << "kestrel-service: " << options.failure().message << "\n" << kestrel::usage();
-    return 2;
+    // Status 2: a mistake on the command line, shown with the usage; 1: a bad configuration file.
+    const int status = options.failure().status;
+    std::cerr << "kestrel-service: " << options.failure().message << "\n"
+              << (status == 2 ? kestrel::usage() : "");
+    return status;
   }
   if (options->help) {
     std::cout << kestrel::usage();

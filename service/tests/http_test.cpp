@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "harness.h"
 
@@ -198,6 +199,47 @@ TEST(CommandLineTest, HelpOptionsAndDefaults) {
   EXPECT_TRUE(std::filesystem::exists(xdg + "/kestrel-service/kestrel.db"));
   EXPECT_TRUE(std::filesystem::is_directory(outbox));
   EXPECT_FALSE(std::filesystem::exists(xdg + "/kestrel-service/outbox"));
+}
+
+TEST(CommandLineTest, ConfigurationFileUnderTheCommandLine) {
+  TempDir dir;
+  const std::string conf = dir.path() + "/kestrel-service.conf";
+  const auto write = [&](const std::string& text) { std::ofstream(conf) << text; };
+  int code = 0;
+
+  // The file chooses data directory and outbox; --data-dir on the command line overrides it.
+  write("# test\nlisten = 127.0.0.1:0\ndata-dir = " + dir.path() + "/from-file\noutbox = " +
+        dir.path() + "/mail\n");
+  const std::string db = dir.path() + "/from-cli/kestrel.db";
+  const std::string out = run_command(
+      "(timeout 20 " + std::string(KESTREL_SERVICE_BIN) + " --config " + conf + " --data-dir " +
+          dir.path() + "/from-cli & for i in $(seq 200); do [ -e " + db +
+          " ] && break; sleep 0.05; done; sleep 0.2; kill $!; wait) 2>&1",
+      code);
+  EXPECT_TRUE(std::filesystem::exists(db)) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/from-file")) << out;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/mail")) << out;
+  EXPECT_NE(out.find("listening on http://127.0.0.1:"), std::string::npos) << out;
+
+  // A wrong or unreadable file stops the start with status 1, naming the file and the line.
+  struct Case {
+    std::string text;  // empty: no file at all
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"listen = 127.0.0.1:0\nlisen = 127.0.0.1:1\n", conf + ", line 2: unknown key \"lisen\""},
+        Case{"\n\ndata-dir\n", conf + ", line 3: expected \"key = value\""},
+        Case{"", "cannot read configuration file " + conf}}) {
+    std::filesystem::remove(conf);
+    if (!c.text.empty()) write(c.text);
+    const std::string failed = run_command("timeout 20 " + std::string(KESTREL_SERVICE_BIN) +
+                                               " --config " + conf + " --data-dir " + dir.path() +
+                                               "/bad 2>&1",
+                                           code);
+    EXPECT_EQ(code, 1) << failed;
+    EXPECT_NE(failed.find(c.message), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("listening on"), std::string::npos) << failed;
+  }
 }
 
 }  // namespace

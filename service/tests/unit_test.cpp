@@ -1,5 +1,5 @@
 // The service's small pure rules: account identity, one-line texts, strict base64, instants,
-// body reading, rate limits.
+// body reading, rate limits, the configuration file.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "crypto.h"
 #include "json_body.h"
+#include "options.h"
 #include "rate_limits.h"
 #include "text.h"
 
@@ -160,6 +161,55 @@ TEST(BodyTest, ReadsFlatAndNestedObjects) {
   for (const char* bad : {"", "[]", "{", R"({"a":1,})", R"({"a":"\x"})", "{\"a\":\"\x01\"}",
                           R"({"a":01})", R"({"a":1} x)", "{\"a\":\"\xc3\"}", R"({"a":"\udc00"})"})
     EXPECT_FALSE(BodyObject::parse(bad)) << bad;
+}
+
+TEST(ConfigTest, ReadsKeyValueLinesAndNamesTheLineOfAMistake) {
+  struct Case {
+    std::string text;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"# only a comment\n\n   \n\t# indented comment\n", ""},
+      {"listen = 0.0.0.0:8443\n", ""},
+      {"listen=0.0.0.0:8443", ""},                  // no blanks, no final newline
+      {"\xEF\xBB\xBFlisten\t=\t0.0.0.0:8443\r\n", ""},  // BOM, tabs, CRLF
+      {"data-dir = /srv/kestrel data\n", ""},       // blanks inside a value stay
+      {"listen = 127.0.0.1:47821\nlisten = [::1]:1\n", "line 2: listen is set twice"},
+      {"\n# x\nlisen = 127.0.0.1:1\n", "line 3: unknown key \"lisen\""},
+      {"fixed-clock = 2026-03-01T09:00:00Z\n", "line 1: unknown key \"fixed-clock\""},
+      {"--listen = 127.0.0.1:1\n", "line 1: unknown key \"--listen\""},
+      {"listen 127.0.0.1:1\n", "line 1: expected \"key = value\""},
+      {" = /tmp\n", "line 1: expected \"key = value\""},
+      {"outbox =\n", "line 1: outbox needs a value"},
+      {"listen = nowhere\n", "line 1: listen expects ADDR:PORT"},
+      {"listen = 127.0.0.1:70000\n", "line 1: listen expects ADDR:PORT"},
+      {"# ok\noutbox = /tmp/\xc3\n", "line 2: not UTF-8 text"},
+      {"outbox = /tmp/a\x1b[2Jb\n", "line 1: control characters are not allowed"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    const auto applied = apply_config(o, c.text, "/etc/k.conf");
+    if (c.error.empty()) {
+      EXPECT_TRUE(applied) << c.text << ": " << applied.failure().message;
+    } else {
+      ASSERT_FALSE(applied) << c.text;
+      EXPECT_EQ(applied.failure().status, 1) << c.text;
+      EXPECT_EQ(applied.failure().message, "/etc/k.conf, " + c.error) << c.text;
+    }
+  }
+
+  Options o;
+  ASSERT_TRUE(apply_config(o,
+                           "listen = [::1]:8443\ndata-dir = /var/lib/k\noutbox = /var/mail/k\n"
+                           "tls-cert = /etc/k/cert.pem\ntls-key = /etc/k/key.pem\n",
+                           "k.conf"));
+  EXPECT_EQ(o.host, "::1");
+  EXPECT_EQ(o.port, 8443);
+  EXPECT_EQ(o.data_dir, "/var/lib/k");
+  EXPECT_EQ(o.outbox, "/var/mail/k");
+  EXPECT_EQ(o.tls_cert, "/etc/k/cert.pem");
+  EXPECT_EQ(o.tls_key, "/etc/k/key.pem");
 }
 
 }  // namespace
