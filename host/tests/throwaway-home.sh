@@ -49,9 +49,10 @@ end_test_processes() {
   wait_for_test_processes 5
 }
 
-# The outcome of the test is its own: a slow cleanup is reported but does not change it.
+# The outcome of the test is its own: a slow cleanup is reported but does not change it. A script
+# with its own exit trap passes the status it ended with.
 remove_throwaway_home() {
-  status=$?
+  status=${1:-$?}
   set +e
   trap - EXIT INT TERM
   if ! wait_for_test_processes 30; then

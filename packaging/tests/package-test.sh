@@ -103,7 +103,7 @@ sed -e "s|^listen = .*|listen = 127.0.0.1:0|" -e "s|^data-dir = .*|data-dir = $t
 changed=$( (diff "$shipped" "$conf" || true) | grep -c '^>')
 [ "$changed" = 3 ] || fail "the shipped configuration does not set listen, data-dir and outbox"
 service_pids=()
-trap 'kill "${service_pids[@]}" 2>/dev/null || true; rm -rf "$tmp"' EXIT INT TERM
+trap 'ended=$?; kill "${service_pids[@]}" 2>/dev/null || true; remove_throwaway_home "$ended"' EXIT
 start_service() { # config log scheme: sets $port (not in a subshell, so the trap knows the process)
   "$root/usr/sbin/kestrel-service" --config "$1" >"$2" 2>&1 &
   service_pids+=($!)
