@@ -8,7 +8,7 @@ import { pbkdf2Sync } from 'node:crypto';
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { join } from 'node:path';
-import { startDriver, stopDriver, newSession } from './webdriver.mjs';
+import { newSession, sleep, startDriver, step, stopDriver } from './webdriver.mjs';
 
 const [binary, serviceBinary] = process.argv.slice(2);
 const work = process.env.KESTREL_TEST_WORK;
@@ -24,14 +24,6 @@ const EMAIL = `lea.${Date.now()}@example.ch`;
 const PASSWORD = 'Bärenstarker Satz, den nur Lea kennt';
 const PROBE = `console-probe-${process.pid}`;
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function step(name, body) {
-  process.stdout.write(`- ${name} … `);
-  await body();
-  process.stdout.write('ok\n');
-}
 
 let describe = async () => '';
 

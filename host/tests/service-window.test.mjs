@@ -10,7 +10,7 @@ import { execFile, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { startDriver, newSession } from './webdriver.mjs';
+import { newSession, sleep, startDriver, step, waitFor } from './webdriver.mjs';
 
 const [binary, serviceBinary] = process.argv.slice(2);
 const work = process.env.KESTREL_TEST_WORK;
@@ -19,22 +19,6 @@ const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
 const dataFile = join(dataDir, 'orlan-data.json');
 const configFile = join(process.env.XDG_CONFIG_HOME, 'kestrel', 'kestrel.conf');
 const execFileAsync = promisify(execFile);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function step(name, body) {
-  process.stdout.write(`- ${name} … `);
-  await body();
-  process.stdout.write('ok\n');
-}
-
-async function waitFor(what, check, ms = 20000) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
 const services = [];
 /** Starts a service on a free loopback port and answers the address it prints. */
 async function startService(name, extra = []) {

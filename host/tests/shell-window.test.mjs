@@ -6,27 +6,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, stopDriver, newSession } from './webdriver.mjs';
+import { newSession, sleep, startDriver, step, stopDriver, waitFor } from './webdriver.mjs';
 
 const binary = process.argv[2];
 const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
 const dataFile = join(dataDir, 'orlan-data.json');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function step(name, body) {
-  process.stdout.write(`- ${name} … `);
-  await body();
-  process.stdout.write('ok\n');
-}
-
-async function waitFor(what, check, ms = 30000) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
 async function call(method, url, body) {
   const r = await fetch(url, {
     method,

@@ -4,19 +4,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDriver, stopDriver, newSession } from './webdriver.mjs';
+import { newSession, sleep, startDriver, step, stopDriver, waitFor } from './webdriver.mjs';
 
 const binary = process.argv[2];
 const dataDir = join(process.env.XDG_DATA_HOME, 'ch.kestrel.desktop');
 const dataFile = join(dataDir, 'orlan-data.json');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function step(name, body) {
-  process.stdout.write(`- ${name} … `);
-  await body();
-  process.stdout.write('ok\n');
-}
-
 // The host's process id: WebKitWebDriver's child.
 function hostPids(driverPid) {
   try {
@@ -24,14 +16,6 @@ function hostPids(driverPid) {
   } catch {
     return [];
   }
-}
-
-async function waitFor(what, check, ms = 15000) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
 }
 
 const driver = await startDriver();

@@ -6,25 +6,9 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { startDriver, newSession } from '../../host/tests/webdriver.mjs';
+import { newSession, sleep, startDriver, step, waitFor } from '../../host/tests/webdriver.mjs';
 
 const [binary, serviceUrl, wmClass] = process.argv.slice(2);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(what, check, ms = 20000) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-async function step(name, body) {
-  process.stdout.write(`- ${name} … `);
-  await body();
-  process.stdout.write('ok\n');
-}
-
 const driver = await startDriver();
 try {
   const s = await newSession(driver, binary);
