@@ -1,7 +1,8 @@
 // The figures of bench/host-bench.sh (see there).
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { memoryOf, startDriver, stopDriver, newSession } from '../host/tests/webdriver.mjs';
+import { descendants, memoryOf, newSession, startDriver, stopDriver } from '../host/tests/webdriver.mjs';
 
 const [host, blank, part = 'all'] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
