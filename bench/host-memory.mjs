@@ -4,20 +4,10 @@
 // Usage: node host-memory.mjs HOST BLANK-WINDOW memory [MINUTES]
 import { spawn } from 'node:child_process';
 import { openSync, readFileSync } from 'node:fs';
-import { memoryOf, newSession, startDriver, stopDriver } from '../host/tests/webdriver.mjs';
+import { memoryOf, newSession, sleep, startDriver, stopDriver, waitFor } from '../host/tests/webdriver.mjs';
 
 const [host, blank, , minutesText = '30'] = process.argv.slice(2);
 const minutes = Number(minutesText);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-
-async function waitFor(what, check, ms = 60000) {
-  for (let waited = 0; waited < ms; waited += 100) {
-    if (await check()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 // The minimal WebKitGTK window's memory, for comparison.
 async function blankWindowPss() {
