@@ -121,11 +121,14 @@ try {
     let stderr = '';
     host.stderr.on('data', (d) => (stderr += d));
     const ended = new Promise((resolve) => host.once('exit', (code) => resolve(code)));
-    const found = await execFileAsync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Kestrel$'], {
-      timeout: 20000,
+    // Polled rather than `search --sync`: a window of the previous step that closes while the
+    // search walks the window tree makes xdotool fail with BadWindow.
+    let box = '';
+    await waitFor('the message box', async () => {
+      const found = await execFileAsync('xdotool', ['search', '--onlyvisible', '--name', '^Kestrel$']).catch(() => null);
+      box = found ? found.stdout.trim().split('\n')[0] : '';
+      return box !== '';
     });
-    const box = found.stdout.trim().split('\n')[0];
-    assert.ok(box, 'the message box appears');
     await waitFor('the reason on stderr', () => stderr.includes('unverschlüsselt'));
     assert.match(stderr, /Die Dienstadresse „http:\/\/example\.ch“ \(Option --service-url\) ist unverschlüsselt/);
     assert.match(stderr, /Schlüssel und Tresore dürfen nicht unverschlüsselt übertragen werden/);
