@@ -145,14 +145,7 @@ json ChatStore::conversations(const std::string& user) {
   }
   for (json& c : out) {
     const std::string id = c["id"];
-    json members = json::array();
-    auto ms = r->prepare(
-        "SELECT u.id, u.email, u.display_name, m.role, k.public_key FROM conversation_members m"
-        " JOIN users u ON u.id = m.user_id LEFT JOIN chat_keys k ON k.user_id = m.user_id"
-        " WHERE m.conversation_id = ? ORDER BY m.rowid");
-    ms.bind(1, id);
-    while (ms.step()) members.push_back(member_json(ms, 0));
-    c["members"] = std::move(members);
+    c["members"] = members_json(*r, "conversation_members", kGrants.owner, id);
     c["keys"] = grants_for(*r, kGrants, id, user);
   }
   return out;

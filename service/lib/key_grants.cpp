@@ -140,12 +140,22 @@ json grants_for(sql::Connection& conn, const GrantTable& t, const std::string& o
   return out;
 }
 
-json member_json(const sql::Statement& st, int first) {
-  return json{{"id", st.text(first)},
-              {"email", st.text(first + 1)},
-              {"displayName", st.text(first + 2)},
-              {"role", st.text(first + 3)},
-              {"publicKey", st.is_null(first + 4) ? std::string() : st.text(first + 4)}};
+json members_json(sql::Connection& conn, const char* members_table, const char* owner,
+                  const std::string& owner_id) {
+  auto st = conn.prepare(std::string("SELECT u.id, u.email, u.display_name, m.role, k.public_key FROM ") +
+                         members_table +
+                         " m JOIN users u ON u.id = m.user_id LEFT JOIN chat_keys k ON k.user_id = "
+                         "m.user_id WHERE m." +
+                         owner + " = ? ORDER BY m.rowid");
+  st.bind(1, owner_id);
+  json out = json::array();
+  while (st.step())
+    out.push_back(json{{"id", st.text(0)},
+                       {"email", st.text(1)},
+                       {"displayName", st.text(2)},
+                       {"role", st.text(3)},
+                       {"publicKey", st.is_null(4) ? std::string() : st.text(4)}});
+  return out;
 }
 
 }  // namespace kestrel

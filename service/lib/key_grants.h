@@ -66,9 +66,11 @@ void store_grants(sql::Connection& conn, const GrantTable& t, const std::string&
 nlohmann::json grants_for(sql::Connection& conn, const GrantTable& t, const std::string& owner_id,
                           const std::string& user);
 
-// A member record {id, email, displayName, role, publicKey} from the columns id, email,
-// display_name, role, public_key (NULL without chat keys) starting at `first`.
-nlohmann::json member_json(const sql::Statement& st, int first);
+// The member records [{id, email, displayName, role, publicKey}] of `owner_id` in `members_table`
+// (columns <owner>, user_id, role), in the order they joined; publicKey is empty without chat
+// keys. Names are constants of the code.
+nlohmann::json members_json(sql::Connection& conn, const char* members_table, const char* owner,
+                            const std::string& owner_id);
 
 // Whether a path segment can be an id this service gave (a UUID text); others name nothing.
 bool plausible_id(const std::string& id);

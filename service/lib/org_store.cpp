@@ -115,14 +115,7 @@ json OrgStore::get(const std::string& user) {
                {"needsRotation", st.int64(4) != 0}};
   }
   const std::string id = org["id"];
-  json members = json::array();
-  auto st = r->prepare(
-      "SELECT u.id, u.email, u.display_name, m.role, k.public_key FROM org_members m"
-      " JOIN users u ON u.id = m.user_id LEFT JOIN chat_keys k ON k.user_id = m.user_id"
-      " WHERE m.org_id = ? ORDER BY m.rowid");
-  st.bind(1, id);
-  while (st.step()) members.push_back(member_json(st, 0));
-  org["members"] = std::move(members);
+  org["members"] = members_json(*r, "org_members", kGrants.owner, id);
   org["keys"] = grants_for(*r, kGrants, id, user);
   return org;
 }
