@@ -36,16 +36,16 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: `rm -rf ${SERVICE_DATA} && mkdir -p ${SERVICE_DATA} && exec build/native/service/kestrel-service --listen 127.0.0.1:${SERVICE_PORT} --data-dir ${SERVICE_DATA}`,
+      command: `node e2e/wait-for-port.mjs ${SERVICE_PORT} && rm -rf ${SERVICE_DATA} && mkdir -p ${SERVICE_DATA} && exec build/native/service/kestrel-service --listen 127.0.0.1:${SERVICE_PORT} --data-dir ${SERVICE_DATA}`,
       port: SERVICE_PORT,
       reuseExistingServer: false,
-      timeout: 30_000,
+      timeout: 120_000, // with the wait for a port an earlier connection still holds
     },
     {
-      command: 'npx vite preview --strictPort',
+      command: `node e2e/wait-for-port.mjs ${PREVIEW_PORT} && exec npx vite preview --strictPort`,
       port: PREVIEW_PORT,
       reuseExistingServer: false,
-      timeout: 30_000,
+      timeout: 120_000, // with the wait for a port an earlier connection still holds
     },
   ],
 });
