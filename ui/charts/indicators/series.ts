@@ -200,15 +200,16 @@ export function stdev(x: Values, n: number, into?: Values): Values {
   return out;
 }
 
-// The deque of the extreme scans, kept between calls: a long history would otherwise allocate a
-// new one for every scan.
+// The deque of the index scans and the block extremes of the value scans, kept between calls: a
+// long history would otherwise allocate new ones for every scan.
 let deque = new Int32Array(0);
+let blockTail = new Float64Array(0);
 
 /**
- * The extreme of the last n values (on ties the later one) into `values`, or its index into
- * `indices`; NaN while a window has gaps.
+ * The index of the extreme of the last n values (on ties the later one), NaN while a window has
+ * gaps.
  */
-function scanExtremes(x: Values, n: number, highest: boolean, out: Values, asIndex: boolean): Values {
+function scanExtremeIndex(x: Values, n: number, highest: boolean, out: Values): Values {
   const len = x.length;
   if (deque.length < len) deque = new Int32Array(len);
   // A monotonic deque of indices: values fall (highest) or rise (lowest) from front to back.
@@ -224,25 +225,61 @@ function scanExtremes(x: Values, n: number, highest: boolean, out: Values, asInd
       dq[tail++] = i;
     } else lastGap = i;
     while (tail > head && dq[head] <= i - n) head++;
-    out[i] = i - lastGap < n ? NaN : asIndex ? dq[head] : x[dq[head]];
+    out[i] = i - lastGap < n ? NaN : dq[head];
+  }
+  return out;
+}
+
+/**
+ * The extreme of the last n values, NaN while a window has gaps. The history is cut into blocks of
+ * n bars; a window then spans the tail of one block and the head of the next, and its extreme is
+ * the larger of the two blocks' partial extremes (van Herk and Gil-Werman). Three comparisons per
+ * bar whatever the prices do, where a deque's pops depend on the data and defeat branch
+ * prediction. Math.max and Math.min carry a NaN through, which gives the gaps.
+ */
+function scanExtremeValue(x: Values, n: number, highest: boolean, out: Values): Values {
+  const len = x.length;
+  if (blockTail.length < len) blockTail = new Float64Array(len);
+  const tail = blockTail;
+  // The extreme from each bar to the end of its block.
+  for (let end = len, start = Math.floor((len - 1) / n) * n; end > 0; end = start, start -= n) {
+    let run = x[end - 1];
+    tail[end - 1] = run;
+    for (let i = end - 2; i >= start; i--) {
+      const v = x[i];
+      run = highest ? Math.max(run, v) : Math.min(run, v);
+      tail[i] = run;
+    }
+  }
+  // The extreme from the start of each bar's block to the bar, joined with the tail before it.
+  let head = NaN;
+  for (let i = 0, k = 0; i < len; i++) {
+    const v = x[i];
+    head = k === 0 ? v : highest ? Math.max(head, v) : Math.min(head, v);
+    if (++k === n) k = 0;
+    if (i < n - 1) out[i] = NaN;
+    else {
+      const t = tail[i - n + 1];
+      out[i] = highest ? Math.max(t, head) : Math.min(t, head);
+    }
   }
   return out;
 }
 
 export function highestIndex(x: Values, n: number, into?: Values): Values {
-  return scanExtremes(x, n, true, into ?? new Float64Array(x.length), true);
+  return scanExtremeIndex(x, n, true, into ?? new Float64Array(x.length));
 }
 
 export function lowestIndex(x: Values, n: number, into?: Values): Values {
-  return scanExtremes(x, n, false, into ?? new Float64Array(x.length), true);
+  return scanExtremeIndex(x, n, false, into ?? new Float64Array(x.length));
 }
 
 export function highest(x: Values, n: number, into?: Values): Values {
-  return scanExtremes(x, n, true, into ?? new Float64Array(x.length), false);
+  return scanExtremeValue(x, n, true, into ?? new Float64Array(x.length));
 }
 
 export function lowest(x: Values, n: number, into?: Values): Values {
-  return scanExtremes(x, n, false, into ?? new Float64Array(x.length), false);
+  return scanExtremeValue(x, n, false, into ?? new Float64Array(x.length));
 }
 
 /** h − l for the first bar, then the largest of h − l, |h − previous close|, |l − previous close|. */
