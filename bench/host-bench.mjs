@@ -107,7 +107,7 @@ try {
   if (prepared.error) throw new Error(prepared.error);
   const timed = async (command, args) => {
     const runs = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 9; i++) {
       const before = cpuOf(driver.process.pid);
       const ms = await s.runAsync(`const done = arguments[0];
         const t = performance.now();
@@ -120,10 +120,24 @@ try {
     const pick = (k) => median(runs.map((r) => r[k]));
     return `${pick('ms').toFixed(0)} ms (CPU: host ${pick('host').toFixed(0)} ms, web process ${pick('web').toFixed(0)} ms)`;
   };
+  // The interface posts its document to kestrel://app/save-state; the channel command is timed beside it.
+  const posted = [];
+  for (let i = 0; i < 9; i++) {
+    const before = cpuOf(driver.process.pid);
+    const ms = await s.runAsync(`const done = arguments[0];
+      const t = performance.now();
+      fetch('kestrel://app/save-state?page=bench&seq=' + (${i} + 1), { method: 'POST', body: window.benchDoc })
+        .then(async (r) => (r.ok ? done(performance.now() - t) : done(await r.text())), (e) => done(String(e)));`);
+    if (typeof ms !== 'number') throw new Error(`save-state: ${ms}`);
+    const after = cpuOf(driver.process.pid);
+    posted.push({ ms, host: after.host - before.host, web: after.web - before.web });
+  }
+  const pick = (k) => median(posted.map((r) => r[k]));
   const save = await timed('save_state', '{ data: window.benchDoc }');
+  console.log(`save of ${(prepared.size / 1e6).toFixed(0)} MB from the page as the interface sends it (request body), median of 9: ${pick('ms').toFixed(0)} ms (CPU: host ${pick('host').toFixed(0)} ms, web process ${pick('web').toFixed(0)} ms) (goal ≤ 150 ms)`);
   const write = await timed('write_binary_file', '{ path: window.benchPath, data: window.benchBase64 }');
-  console.log(`save_state of ${(prepared.size / 1e6).toFixed(0)} MB from the page, median of 3: ${save} (goal ≤ 150 ms)`);
-  console.log(`write_binary_file of 5 MB from the page, median of 3: ${write} (goal ≤ 300 ms)`);
+  console.log(`  the same as a save_state channel message, median of 9: ${save}`);
+  console.log(`write_binary_file of 5 MB from the page, median of 9: ${write} (goal ≤ 300 ms)`);
   await s.end();
 } finally {
   // The checks' outcome stands; what is left running is named here and ended by the script around.

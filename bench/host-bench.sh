@@ -1,6 +1,6 @@
 #!/bin/sh
 # Host benchmarks: start-up to first paint against a minimal WebKitGTK window,
-# memory of the host and its WebKit processes, and save_state (14 MB) and
+# memory of the host and its WebKit processes, and the save of a 14 MB document and
 # write_binary_file (5 MB) end to end from the page (host-bench.mjs); or, as
 # `memory`, the memory after visiting every page of both editions and over a
 # session of MINUTES (default 30) in two languages (host-memory.mjs).

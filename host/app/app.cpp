@@ -304,7 +304,8 @@ Result<void> App::start() {
   webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context_, content_security_policy(options_.service.origin));
+  register_app_scheme(context_, content_security_policy(options_.service.origin),
+                      [this](WebKitURISchemeRequest* request) { handle_save_request(request); });
   // Price alerts show system notifications: the interface's own origin may, without a question
   // at every start; WebKit hands them to the desktop's notification service.
   WebKitSecurityOrigin* app_origin =
@@ -399,12 +400,16 @@ gboolean App::on_message(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
+// Only the interface itself may use the channel. The view never shows
+// another origin (navigation away is refused) and the page may not have
+// frames, so a message from anywhere else is refused here as well.
+bool App::from_interface() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri && is_app_uri(uri);
+}
+
 void App::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  // Only the interface itself may use the channel. The view never shows
-  // another origin (navigation away is refused) and the page may not have
-  // frames, so a message from anywhere else is refused here as well.
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri || !is_app_uri(uri)) {
+  if (!from_interface()) {
     webkit_script_message_reply_return_error_message(reply, "Befehl von fremder Seite abgelehnt");
     return;
   }
@@ -423,6 +428,98 @@ void App::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
         runner_.run(command, [reply, js, finished](Result<nlohmann::json> answer) {
           g_main_context_invoke(nullptr, deliver_on_window,
                                 new PendingReply{reply, js, std::move(answer)});
+          finished();
+        });
+      });
+}
+
+namespace {
+
+// A save posted by the page, answered on the window's thread.
+struct PendingSave {
+  WebKitURISchemeRequest* request;
+  Result<nlohmann::json> answer;
+};
+
+gboolean finish_save(gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  if (pending->answer) {
+    finish_text(pending->request, 200, "OK", "null");
+  } else {
+    finish_text(pending->request, 500, "Internal Server Error", pending->answer.error());
+  }
+  g_object_unref(pending->request);
+  return G_SOURCE_REMOVE;
+}
+
+// The posted body, whole: WebKit hands it over from memory.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return std::string();
+  // The body's size is not announced. Room for a large document is reserved up front: it costs
+  // only address space until written, where growing step by step would copy the text into ever
+  // new memory, and first touches of memory are the dearest part of a save.
+  std::string text;
+  text.reserve(std::size_t{256} << 20);
+  char chunk[1 << 16];
+  gssize n = 0;
+  while ((n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  g_object_unref(body);
+  if (n < 0) return std::nullopt;
+  return text;
+}
+
+// The save's page load and number from the query, as the command takes them.
+nlohmann::json save_order(const char* uri) {
+  nlohmann::json order = nlohmann::json::object();
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  const char* query = parsed ? g_uri_get_query(parsed) : nullptr;
+  GHashTable* params =
+      query ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr) : nullptr;
+  if (params) {
+    const auto* page = static_cast<const char*>(g_hash_table_lookup(params, "page"));
+    const auto* seq = static_cast<const char*>(g_hash_table_lookup(params, "seq"));
+    guint64 number = 0;
+    if (page && seq && g_ascii_string_to_unsigned(seq, 10, 0, G_MAXINT64, &number, nullptr)) {
+      order["page"] = page;
+      order["seq"] = number;
+    }
+    g_hash_table_unref(params);
+  }
+  if (parsed) g_uri_unref(parsed);
+  return order;
+}
+
+}  // namespace
+
+// The page's document arrives as the body of a POST instead of a channel
+// message: WebKit hands a body over with far fewer copies than a script
+// value, which for a document of many megabytes is most of the time of a save.
+// The command and its checks are the same as for save_state on the channel.
+void App::handle_save_request(WebKitURISchemeRequest* request) {
+  if (webkit_uri_scheme_request_get_web_view(request) != view_ || !from_interface()) {
+    return finish_text(request, 403, "Forbidden", "Befehl von fremder Seite abgelehnt");
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (!method || std::string_view(method) != "POST") {
+    return finish_text(request, 405, "Method Not Allowed", "Nur POST");
+  }
+  auto body = read_body(request);
+  if (!body || !is_valid_utf8(*body)) {
+    return finish_text(request, 400, "Bad Request", "Ungültige Nachricht: kein gültiger Text");
+  }
+  nlohmann::json args = save_order(webkit_uri_scheme_request_get_uri(request));
+  args["data"] = std::move(*body);
+  auto command = check_command({{"command", "save_state"}, {"args", std::move(args)}});
+  if (!command) return finish_text(request, 400, "Bad Request", command.error());
+
+  g_object_ref(request);
+  worker_.post(
+      [this, command = std::move(command).value(), request](SerialWorker::Finished finished) {
+        runner_.run(command, [request, finished](Result<nlohmann::json> answer) {
+          g_main_context_invoke(nullptr, finish_save, new PendingSave{request, std::move(answer)});
           finished();
         });
       });

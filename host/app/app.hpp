@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,16 @@ struct Options {
   ServiceAddress service;
 };
 
-// Serves the embedded interface on kestrel://app/.
-void register_app_scheme(WebKitWebContext* context, std::string csp);
+// Where the page posts its document: the body is the data file's text, the
+// query names the save (page=<page load>&seq=<number>).
+inline constexpr const char* kSavePath = "/save-state";
+using SaveHandler = std::function<void(WebKitURISchemeRequest*)>;
+// Serves the embedded interface on kestrel://app/ and hands posted documents
+// to `on_save`.
+void register_app_scheme(WebKitWebContext* context, std::string csp, SaveHandler on_save);
+// Answers a kestrel: request with a plain text body.
+void finish_text(WebKitURISchemeRequest* request, int status, const char* reason,
+                 const std::string& text);
 // Whether the interface's entry page is compiled in.
 bool has_entry_page();
 
@@ -48,6 +57,8 @@ class App {
   friend struct Channel;
   void build_window();
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void handle_save_request(WebKitURISchemeRequest* request);
+  bool from_interface() const;
   void run_on_window(const Command& command, WebKitScriptMessageReply* reply, JSCContext* js);
   void announce_size();
   void open_externally(const std::string& uri);

@@ -1,6 +1,7 @@
 // The embedded interface on kestrel://app/: files come from the GResource
 // compiled into the program, with their media type and the page's content
-// security policy.
+// security policy. A POST to kestrel://app/save-state carries the page's
+// document to the window (see App::handle_save_request).
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
@@ -16,6 +17,7 @@ constexpr const char* kPrefix = "/ch/kestrel/ui";
 
 struct SchemeState {
   std::string csp;
+  SaveHandler on_save;
 };
 
 void finish_status(WebKitURISchemeRequest* request, int status, const char* reason) {
@@ -28,11 +30,30 @@ void finish_status(WebKitURISchemeRequest* request, int status, const char* reas
   g_object_unref(empty);
 }
 
+}  // namespace
+
+void finish_text(WebKitURISchemeRequest* request, int status, const char* reason,
+                 const std::string& text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+namespace {
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* state = static_cast<const SchemeState*>(data);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_app_uri(uri)) return finish_status(request, 404, "Not Found");
   std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path == kSavePath) return state->on_save(request);
   if (path.empty() || path == "/") path = "/index.html";
   if (path.find("/..") != std::string::npos) return finish_status(request, 404, "Not Found");
 
@@ -64,8 +85,8 @@ bool has_entry_page() {
                               G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr);
 }
 
-void register_app_scheme(WebKitWebContext* context, std::string csp) {
-  auto* state = new SchemeState{std::move(csp)};
+void register_app_scheme(WebKitWebContext* context, std::string csp, SaveHandler on_save) {
+  auto* state = new SchemeState{std::move(csp), std::move(on_save)};
   webkit_web_context_register_uri_scheme(context, "kestrel", serve, state, [](gpointer data) {
     delete static_cast<SchemeState*>(data);
   });

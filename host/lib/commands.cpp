@@ -7,11 +7,12 @@
 namespace kestrel {
 namespace {
 
-enum class Type { text, bytes, text_list, edge, dialog_kind };
+enum class Type { text, bytes, text_list, edge, dialog_kind, count };
 
 struct Arg {
   const char* name;
   Type type;
+  bool optional = false;
 };
 
 struct Spec {
@@ -23,7 +24,11 @@ struct Spec {
 const std::vector<Spec>& table() {
   static const std::vector<Spec> specs = {
       {"load_state", Runs::on_worker, {}},
-      {"save_state", Runs::on_worker, {{"data", Type::text}}},
+      // `page` and `seq` number the saves of one page load, so that a save overtaken on its way
+      // by a newer one of the same page never overwrites it.
+      {"save_state",
+       Runs::on_worker,
+       {{"data", Type::text}, {"page", Type::text, true}, {"seq", Type::count, true}}},
       {"data_location", Runs::on_worker, {}},
       {"read_text_file", Runs::on_worker, {{"path", Type::text}}},
       {"write_text_file", Runs::on_worker, {{"path", Type::text}, {"content", Type::text}}},
@@ -54,6 +59,7 @@ std::string quoted(const char* name) { return std::string("„") + name + "“";
 Result<void> check_arg(Command& command, const Arg& arg) {
   auto it = command.args.find(arg.name);
   if (it == command.args.end()) {
+    if (arg.optional) return {};
     return fail("Fehlendes Argument " + quoted(arg.name) + " für " + command.name);
   }
   const nlohmann::json& value = *it;
@@ -79,12 +85,18 @@ Result<void> check_arg(Command& command, const Arg& arg) {
       }
       return fail("Argument " + quoted(arg.name) + " muss n, s, e, w, ne, nw, se oder sw sein");
     }
+    case Type::count:
+      if (value.is_number_unsigned() ||
+          (value.is_number_integer() && value.get<std::int64_t>() >= 0))
+        return {};
+      return fail("Argument " + quoted(arg.name) + " muss eine ganze Zahl ab 0 sein");
     case Type::dialog_kind:
       if (value.is_string() && (value == "alert" || value == "confirm")) return {};
       return fail("Argument " + quoted(arg.name) + " muss alert oder confirm sein");
     case Type::bytes: {
       // Bytes travel as base64 text: a number array of megabytes costs the page seconds.
-      auto bytes = value.is_string() ? decode_base64(value.get_ref<const std::string&>()) : std::nullopt;
+      auto bytes =
+          value.is_string() ? decode_base64(value.get_ref<const std::string&>()) : std::nullopt;
       if (!bytes) return fail("Argument " + quoted(arg.name) + " muss Base64-Text sein");
       command.bytes = std::move(*bytes);
       command.args.erase(arg.name);
@@ -158,10 +170,24 @@ Result<nlohmann::json> text_or_null(Result<std::optional<std::string>> r) {
 
 }  // namespace
 
+Result<void> CommandRunner::save_in_order(const Command& c) {
+  const bool numbered = c.args.contains("page") && c.args.contains("seq");
+  const std::string page = numbered ? c.text("page") : std::string();
+  const std::uint64_t seq = numbered ? c.args.at("seq").get<std::uint64_t>() : 0;
+  // A newer save of the same page is already on disk: this one was overtaken on its way.
+  if (numbered && page == last_page_ && seq <= last_seq_) return {};
+  auto saved = data_.save(c.text("data"));
+  if (saved && numbered) {
+    last_page_ = page;
+    last_seq_ = seq;
+  }
+  return saved;
+}
+
 void CommandRunner::run(const Command& c, Reply done) {
   const std::string& n = c.name;
   if (n == "load_state") return done(text_or_null(data_.load()));
-  if (n == "save_state") return done(null_or_error(data_.save(c.text("data"))));
+  if (n == "save_state") return done(null_or_error(save_in_order(c)));
   if (n == "data_location") {
     auto r = data_.location();
     if (!r) return done(Error{r.error()});

@@ -3,6 +3,7 @@
 // command code runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -49,9 +50,14 @@ class CommandRunner {
   void run(const Command& command, Reply done);
 
  private:
+  Result<void> save_in_order(const Command& command);
+
   DataStore& data_;
   FileCommands& files_;
   SecretStore& secrets_;
+  // The newest numbered save written: its page load and number.
+  std::string last_page_;
+  std::uint64_t last_seq_ = 0;
 };
 
 }  // namespace kestrel

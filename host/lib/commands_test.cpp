@@ -24,6 +24,10 @@ TEST(CommandTable, RefusesBadMessagesBeforeAnyCommandRuns) {
       {R"({"command":"save_state","args":{"data":null}})", "„data“ muss ein Text sein"},
       {R"({"command":"save_state","args":{"data":{"a":1}}})", "„data“ muss ein Text sein"},
       {R"({"command":"save_state","args":"text"})", "„args“ muss ein Objekt sein"},
+      {R"({"command":"save_state","args":{"data":"","page":"p","seq":-1}})", "„seq“ muss eine ganze Zahl ab 0"},
+      {R"({"command":"save_state","args":{"data":"","page":"p","seq":1.5}})", "„seq“ muss eine ganze Zahl ab 0"},
+      {R"({"command":"save_state","args":{"data":"","page":"p","seq":"2"}})", "„seq“ muss eine ganze Zahl ab 0"},
+      {R"({"command":"save_state","args":{"data":"","page":5,"seq":2}})", "„page“ muss ein Text sein"},
       {R"({"command":"write_text_file","args":{"path":"/tmp/x"}})", "Fehlendes Argument „content“"},
       // Bytes are base64 text, strict: no number arrays, blanks, other alphabets or stray bits.
       {R"({"command":"write_binary_file","args":{"path":"/tmp/x","data":[1,2]}})", "Base64-Text"},
@@ -115,6 +119,23 @@ TEST_F(RunnerTest, DataCommandsRoundTripTextWithNulAndNonAscii) {
   auto where = run({{"command", "data_location"}});
   EXPECT_EQ(where.value(), json((tmp / "data" / "orlan-data.json").string()));
   EXPECT_EQ(slurp(tmp / "data" / "orlan-data.json"), text);
+}
+
+TEST_F(RunnerTest, ASaveOvertakenByANewerOneOfTheSamePageIsDropped) {
+  const auto save = [&](const char* data, const char* page, int seq) {
+    EXPECT_EQ(value({{"command", "save_state"},
+                     {"args", {{"data", data}, {"page", page}, {"seq", seq}}}}),
+              json(nullptr));
+    return slurp(tmp / "data" / "orlan-data.json");
+  };
+  EXPECT_EQ(save("one", "page-a", 1), "one");
+  EXPECT_EQ(save("three", "page-a", 3), "three");
+  EXPECT_EQ(save("two", "page-a", 2), "three");  // overtaken: answered, not written
+  EXPECT_EQ(save("three again", "page-a", 3), "three");
+  // A new page load counts afresh; saves without numbers are always written.
+  EXPECT_EQ(save("reloaded", "page-b", 1), "reloaded");
+  EXPECT_EQ(value({{"command", "save_state"}, {"args", {{"data", "plain"}}}}), json(nullptr));
+  EXPECT_EQ(slurp(tmp / "data" / "orlan-data.json"), "plain");
 }
 
 TEST_F(RunnerTest, FileCommandsWriteTextAndBytes) {

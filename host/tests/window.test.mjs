@@ -93,6 +93,28 @@ try {
     assert.equal(existsSync(join(dataDir, 'orlan-data.before-cloud-1.json')), false);
   });
 
+  await step('the page posts its document as a request body, numbered and checked like the command', async () => {
+    // method, query, body: a text, or a list of bytes
+    const request = (method, query, body) =>
+      s.runAsync(
+        `const [method, query, body, done] = arguments;
+        fetch('kestrel://app/save-state' + query, { method, body: body === null ? undefined : typeof body === 'string' ? body : new Uint8Array(body) })
+          .then(async (r) => done({ status: r.status, text: await r.text() }), (e) => done({ error: String(e) }));`,
+        method, query, body,
+      );
+    const newer = '{"posted":"Genève – 2’500 CHF 💶","nul":"a\u0000b"}';
+    assert.deepEqual(await request('POST', '?page=w1&seq=2', newer), { status: 200, text: 'null' });
+    assert.equal(readFileSync(dataFile, 'utf8'), newer);
+    // A save overtaken on its way by a newer one of the same page is answered but not written.
+    assert.deepEqual(await request('POST', '?page=w1&seq=1', '{"posted":"older"}'), { status: 200, text: 'null' });
+    assert.equal(readFileSync(dataFile, 'utf8'), newer);
+    const broken = await request('POST', '?page=w1&seq=3', [0x7b, 0xff, 0x7d]);
+    assert.deepEqual(broken, { status: 400, text: 'Ungültige Nachricht: kein gültiger Text' });
+    assert.equal((await request('GET', '', null)).status, 405);
+    assert.equal(readFileSync(dataFile, 'utf8'), newer);
+    assert.deepEqual(await s.command('save_state', { data: text }), { ok: true, value: null });
+  });
+
   await step('files are written only where the user chose or to the safety copies', async () => {
     const elsewhere = join(process.env.HOME, 'elsewhere.txt');
     const refused = await s.command('write_text_file', { path: elsewhere, content: 'x' });
@@ -172,13 +194,17 @@ try {
 
   const last = `{"saved":"just before closing","at":${Date.now()}}`;
   await step('a change saved less than 300 ms before closing reaches the data file', async () => {
-    // The interface's autosave: a save 300 ms after the last change, sent at
-    // once when the page goes away.
+    // The interface's autosave: a save 300 ms after the last change, posted as a request, and
+    // sent at once over the channel when the page goes away.
     await s.run(`
-      const save = (data) => window.webkit.messageHandlers.kestrel.postMessage({ command: 'save_state', args: { data } });
+      let seq = 100;
+      const save = (data, leaving) => leaving
+        ? window.webkit.messageHandlers.kestrel.postMessage({ command: 'save_state', args: { data, page: 'w2', seq: ++seq } })
+        : fetch('kestrel://app/save-state?page=w2&seq=' + ++seq, { method: 'POST', body: data });
+      save('{"saved":"a minute before closing"}', false);
       let pending = arguments[0];
-      const timer = setTimeout(() => { save(pending); pending = null; }, 300);
-      const flush = () => { if (pending !== null) { clearTimeout(timer); save(pending); pending = null; } };
+      const timer = setTimeout(() => { save(pending, false); pending = null; }, 300);
+      const flush = () => { if (pending !== null) { clearTimeout(timer); save(pending, true); pending = null; } };
       window.addEventListener('beforeunload', flush);
       window.addEventListener('pagehide', flush);
       window.webkit.messageHandlers.kestrel.postMessage({ command: 'window_close', args: {} });`, last);

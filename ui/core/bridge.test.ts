@@ -5,6 +5,7 @@ import {
   createHostSecretStore,
   createPreviewBridge,
   createPreviewSecretStore,
+  HostRefusal,
   makeHostCall,
   type HostChannel,
   type KeyValueStorage,
@@ -12,8 +13,16 @@ import {
 
 type Sent = { command: string; args: Record<string, unknown> };
 
-function fakeHost(answers: Record<string, (args: Record<string, unknown>) => unknown>) {
+type Posted = { text: string; page: string; seq: number };
+
+function fakeHost(
+  answers: Record<string, (args: Record<string, unknown>) => unknown>,
+  post: (p: Posted) => void = () => {
+    throw new TypeError('Load failed');
+  },
+) {
   const sent: Sent[] = [];
+  const posted: Posted[] = [];
   const channel: HostChannel = {
     async postMessage(message) {
       sent.push(message);
@@ -23,7 +32,11 @@ function fakeHost(answers: Record<string, (args: Record<string, unknown>) => unk
     },
   };
   const call = makeHostCall(channel);
-  return { sent, call, bridge: createHostBridge(call), secrets: createHostSecretStore(call) };
+  const bridge = createHostBridge(call, async (text, page, seq) => {
+    posted.push({ text, page, seq });
+    post({ text, page, seq });
+  });
+  return { sent, posted, call, bridge, secrets: createHostSecretStore(call) };
 }
 
 function memoryStorage(): KeyValueStorage & { data: Map<string, string> } {
@@ -48,6 +61,36 @@ describe('host mode', () => {
       },
     });
     await expect(bridge.saveState('{}')).rejects.toThrow(/^Permission denied$/);
+  });
+
+  it('posts the document numbered within the page load; the channel carries a closing save and one that never reached the host', async () => {
+    let reachable = true;
+    const { bridge, sent, posted } = fakeHost({ save_state: () => null }, () => {
+      if (!reachable) throw new TypeError('Load failed');
+    });
+    await bridge.saveState('{"a":1}');
+    await bridge.saveState('{"a":2}');
+    reachable = false;
+    await bridge.saveState('{"a":3}');
+    await bridge.saveState('{"a":4}', true);
+    expect(posted.map((p) => [p.text, p.seq])).toEqual([['{"a":1}', 1], ['{"a":2}', 2], ['{"a":3}', 3]]);
+    const page = posted[0].page;
+    expect(posted.every((p) => p.page === page)).toBe(true);
+    expect(sent).toEqual([
+      { command: 'save_state', args: { data: '{"a":3}', page, seq: 3 } },
+      { command: 'save_state', args: { data: '{"a":4}', page, seq: 4 } },
+    ]);
+  });
+
+  it('hands on the host refusing a posted save without trying the channel, and sends no lone surrogate', async () => {
+    const { bridge, sent, posted } = fakeHost({ save_state: () => null }, () => {
+      throw new HostRefusal('Kein Platz auf dem Datenträger');
+    });
+    await expect(bridge.saveState('{}')).rejects.toThrow(/^Kein Platz auf dem Datenträger$/);
+    await expect(bridge.saveState('{"n":"\ud800"}')).rejects.toThrow('kein gültiger Text');
+    await expect(bridge.saveState('{"n":"\ud800"}', true)).rejects.toThrow('kein gültiger Text');
+    expect(posted).toHaveLength(1);
+    expect(sent).toEqual([]);
   });
 
   it('saves a file only when the dialog gives a path', async () => {

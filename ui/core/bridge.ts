@@ -17,7 +17,11 @@ export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'
 
 export interface HostBridge {
   loadState(): Promise<string | null>;
-  saveState(text: string): Promise<void>;
+  /**
+   * Writes the data file. `leaving`: the page is closing, so the save must leave at once; a
+   * request started while the page unloads may be cancelled.
+   */
+  saveState(text: string, leaving?: boolean): Promise<void>;
   /** The data file's full path, or "Browser (Vorschaumodus)" in the preview. */
   dataLocation(): Promise<string>;
   /** True when written or downloaded, false when the user cancelled the dialog. */
@@ -84,13 +88,50 @@ export function besideDataFile(dataPath: string, kind: string, ms: number): stri
 
 const asText = (v: unknown): string | null => (typeof v === 'string' ? v : null);
 
-export function createHostBridge(call: HostCall): HostBridge {
+/** The host's answer to a posted save when it refused or failed it, with its text. */
+export class HostRefusal extends Error {}
+
+/** Posts a data file's text to the host; `page` and `seq` number the saves of this page load. */
+export type SavePost = (text: string, page: string, seq: number) => Promise<void>;
+
+/**
+ * The document as the body of a POST to the host: a channel message copies a text of many
+ * megabytes several times on its way, a request body once or twice.
+ */
+export const postToHost: SavePost = async (text, page, seq) => {
+  const answer = await fetch(`kestrel://app/save-state?page=${encodeURIComponent(page)}&seq=${seq}`, { method: 'POST', body: text });
+  if (!answer.ok) throw new HostRefusal(await answer.text());
+};
+
+const INVALID_TEXT = 'Ungültige Nachricht: kein gültiger Text';
+
+/** Whether the text has no lone surrogate, which would silently become U+FFFD in UTF-8. */
+function wellFormed(text: string): boolean {
+  const own = (text as { isWellFormed?: () => boolean }).isWellFormed;
+  return own ? own.call(text) : !/\p{Cs}/u.test(text);
+}
+
+export function createHostBridge(call: HostCall, post: SavePost = postToHost): HostBridge {
+  // Saves may overtake each other on their way (a request and a closing page's message): the host
+  // keeps the newest of this page load by its number.
+  const page = crypto.randomUUID();
+  let seq = 0;
   const bridge: HostBridge = {
     async loadState() {
       return asText(await call('load_state'));
     },
-    async saveState(text) {
-      await call('save_state', { data: text });
+    async saveState(text, leaving = false) {
+      const numbered = { page, seq: ++seq };
+      if (!wellFormed(text)) throw new Error(INVALID_TEXT);
+      if (!leaving) {
+        try {
+          return await post(text, numbered.page, numbered.seq);
+        } catch (e) {
+          if (e instanceof HostRefusal) throw new Error(e.message);
+          // The request did not reach the host at all: the channel carries the save instead.
+        }
+      }
+      await call('save_state', { data: text, ...numbered });
     },
     async dataLocation() {
       return String(await call('data_location'));

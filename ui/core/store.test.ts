@@ -14,11 +14,13 @@ interface FakeBridge {
   loadFailure?: Error;
   saveFailure?: Error;
   saves: string[];
+  /** For each save, whether it was sent as the page closed. */
+  leaving: boolean[];
   copies: { text: string; path: string }[];
 }
 
 function setup(bridgeState: Partial<FakeBridge> = {}) {
-  const b: FakeBridge = { stored: null, saves: [], copies: [], ...bridgeState };
+  const b: FakeBridge = { stored: null, saves: [], leaving: [], copies: [], ...bridgeState };
   const logs: unknown[][] = [];
   const store = createAppStore({
     bridge: {
@@ -26,8 +28,9 @@ function setup(bridgeState: Partial<FakeBridge> = {}) {
         if (b.loadFailure) throw b.loadFailure;
         return b.stored;
       },
-      saveState(text) {
+      saveState(text, leaving) {
         b.saves.push(text);
+        b.leaving.push(leaving === true);
         return b.saveFailure ? Promise.reject(b.saveFailure) : Promise.resolve();
       },
       async dataLocation() {
@@ -454,6 +457,9 @@ describe('autosave', () => {
     expect(bridge.saves).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(300);
     expect(bridge.saves).toHaveLength(1);
+    s().setDevice({ lastSyncAt: '2026-03-16T10:00:00.000Z' });
+    await vi.advanceTimersByTimeAsync(300);
+    expect(bridge.leaving.slice(-2)).toEqual([true, false]);
   });
 
   it('retries a failed save at the next chance and shows one error toast until a save succeeds', async () => {

@@ -577,7 +577,8 @@ export function createAppStore(deps: StoreDeps): AppStore {
   /** One error toast per run of failing saves. */
   let failing = false;
 
-  function autosave(): void {
+  /** `leaving`: the page is closing and the save must leave at once. */
+  function autosave(leaving = false): void {
     const s = store.getState();
     // Before the document is loaded a pending save stays pending: it runs once the store is ready.
     if (!s.loaded || s.firstRun) return;
@@ -588,7 +589,7 @@ export function createAppStore(deps: StoreDeps): AppStore {
     lastStarted = text;
     let saving: Promise<void>;
     try {
-      saving = deps.bridge.saveState(text);
+      saving = deps.bridge.saveState(text, leaving);
     } catch (e) {
       saving = Promise.reject(e);
     }
@@ -626,11 +627,11 @@ export function createAppStore(deps: StoreDeps): AppStore {
     }
     if (persisted || state.device !== prev.device) {
       if (timer !== undefined) clearTimeout(timer);
-      timer = setTimeout(autosave, AUTOSAVE_MS);
+      timer = setTimeout(() => autosave(), AUTOSAVE_MS);
     }
   });
 
-  return Object.assign(store, { flushAutosave: autosave });
+  return Object.assign(store, { flushAutosave: () => autosave(true) });
 }
 
 export const useAppStore: AppStore = createAppStore({
