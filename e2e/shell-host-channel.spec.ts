@@ -66,7 +66,8 @@ test('backup through the native dialogs: file name, filter, data file location a
     (window as unknown as { __files: Record<string, string> }).__files['/home/anna/old.json'] = '\ufeff' + text;
   }, JSON.stringify({ ...backup, accounts: backup.accounts.slice(0, 2) }));
   await page.getByRole('button', { name: 'Backup wiederherstellen', exact: true }).click();
-  expect((await hostCalls(page, 'dialog_open'))[0].args).toEqual({ filterName: 'Kestrel-Backup', extensions: ['json'] });
+  // The dialog code loads on first use, so the call comes a moment after the click.
+  await expect.poll(async () => (await hostCalls(page, 'dialog_open'))[0]?.args).toEqual({ filterName: 'Kestrel-Backup', extensions: ['json'] });
   await shell.dialog('Backup wiederherstellen?').getByRole('button', { name: 'Wiederherstellen' }).click();
   await expect(shell.toast('Backup wiederhergestellt')).toBeVisible();
   await expect.poll(async () => {
