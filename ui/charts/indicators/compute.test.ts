@@ -494,6 +494,24 @@ describe('short histories and odd parameters', () => {
     expect(compute('psar').label).toBe('Parabolic SAR 0.02 0.2');
   });
 
+  it.each([
+    ['psar', [Number.MAX_VALUE, Number.MAX_VALUE]],
+    ['psar', [1e300, -1e300]],
+    ['supertrend', [10, Number.MAX_VALUE]],
+    ['supertrend', [10, -Number.MAX_VALUE]],
+    ['bb', [20, Number.MAX_VALUE]],
+    ['keltner', [20, -1e300]],
+  ] as const)('keeps %s whole with the factors %j, beyond any sensible band', (type, params) => {
+    const out = compute(type, fixture.slice(0, 120), [...params]);
+    const series = seriesOf(out);
+    const whole = type === 'supertrend' ? [series[0].map((v, i) => v ?? series[1][i])] : series;
+    for (const s of whole) {
+      const start = firstValue(s);
+      expect(start).toBeGreaterThanOrEqual(0);
+      expect(s.slice(start).every((v) => v !== null && Number.isFinite(v))).toBe(true);
+    }
+  });
+
   const lengths = fc.oneof(
     fc.constantFrom(0, -1, -25, 0.4, 0.5, 1.5, 2.6, 1e9, Number.MAX_VALUE, Number.NaN),
     fc.integer({ min: 1, max: 150 }),

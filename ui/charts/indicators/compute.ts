@@ -62,10 +62,14 @@ export function lengthOf(params: readonly number[], k: number, fallback: number,
   return Math.min(Math.max(1, Math.round(p)), count + 1);
 }
 
-/** A factor parameter; a missing or non-finite one takes the default. */
+// A factor beyond this puts a band or stop far off any chart already; a larger one would multiply
+// prices past the number range and leave gaps in the line.
+const FACTOR_LIMIT = 1e6;
+
+/** A factor parameter within ±FACTOR_LIMIT; a missing or non-finite one takes the default. */
 function factorOf(params: readonly number[], k: number, fallback: number): number {
   const v = params[k];
-  return typeof v === 'number' && Number.isFinite(v) ? v : fallback;
+  return typeof v === 'number' && Number.isFinite(v) ? Math.min(Math.max(v, -FACTOR_LIMIT), FACTOR_LIMIT) : fallback;
 }
 
 export function typicalPrice(b: Bars, into?: Values): Values {
