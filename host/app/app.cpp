@@ -40,10 +40,10 @@ std::string dump(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Answers one page message; the reply belongs to the window's thread.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* js;
+// A worker command's outcome on its way to the window's thread, where its
+// reply or request belongs.
+struct PendingAnswer {
+  std::function<void(const Result<nlohmann::json>&)> deliver;
   Result<nlohmann::json> answer;
 };
 
@@ -60,10 +60,8 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* js,
 }
 
 gboolean deliver_on_window(gpointer data) {
-  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  send_reply(pending->reply, pending->js, pending->answer);
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->js);
+  std::unique_ptr<PendingAnswer> pending(static_cast<PendingAnswer*>(data));
+  pending->deliver(pending->answer);
   return G_SOURCE_REMOVE;
 }
 
@@ -423,34 +421,25 @@ void App::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
 
   webkit_script_message_reply_ref(reply);
   g_object_ref(js);
-  worker_.post(
-      [this, command = std::move(command).value(), reply, js](SerialWorker::Finished finished) {
-        runner_.run(command, [reply, js, finished](Result<nlohmann::json> answer) {
-          g_main_context_invoke(nullptr, deliver_on_window,
-                                new PendingReply{reply, js, std::move(answer)});
-          finished();
-        });
-      });
+  run_on_worker(std::move(command).value(), [reply, js](const Result<nlohmann::json>& answer) {
+    send_reply(reply, js, answer);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+}
+
+void App::run_on_worker(Command command, Deliver deliver) {
+  worker_.post([this, command = std::move(command),
+                deliver = std::move(deliver)](SerialWorker::Finished finished) {
+    runner_.run(command, [deliver, finished](Result<nlohmann::json> answer) {
+      g_main_context_invoke(nullptr, deliver_on_window,
+                            new PendingAnswer{deliver, std::move(answer)});
+      finished();
+    });
+  });
 }
 
 namespace {
-
-// A save posted by the page, answered on the window's thread.
-struct PendingSave {
-  WebKitURISchemeRequest* request;
-  Result<nlohmann::json> answer;
-};
-
-gboolean finish_save(gpointer data) {
-  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
-  if (pending->answer) {
-    finish_text(pending->request, 200, "OK", "null");
-  } else {
-    finish_text(pending->request, 500, "Internal Server Error", pending->answer.error());
-  }
-  g_object_unref(pending->request);
-  return G_SOURCE_REMOVE;
-}
 
 // The posted body, whole: WebKit hands it over from memory.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
@@ -516,13 +505,14 @@ void App::handle_save_request(WebKitURISchemeRequest* request) {
   if (!command) return finish_text(request, 400, "Bad Request", command.error());
 
   g_object_ref(request);
-  worker_.post(
-      [this, command = std::move(command).value(), request](SerialWorker::Finished finished) {
-        runner_.run(command, [request, finished](Result<nlohmann::json> answer) {
-          g_main_context_invoke(nullptr, finish_save, new PendingSave{request, std::move(answer)});
-          finished();
-        });
-      });
+  run_on_worker(std::move(command).value(), [request](const Result<nlohmann::json>& answer) {
+    if (answer) {
+      finish_text(request, 200, "OK", "null");
+    } else {
+      finish_text(request, 500, "Internal Server Error", answer.error());
+    }
+    g_object_unref(request);
+  });
 }
 
 void App::run_on_window(const Command& c, WebKitScriptMessageReply* reply, JSCContext* js) {

@@ -58,6 +58,9 @@ class App {
   void build_window();
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void handle_save_request(WebKitURISchemeRequest* request);
+  // Runs a command on the worker; `deliver` gets its outcome on the window's thread.
+  using Deliver = std::function<void(const Result<nlohmann::json>&)>;
+  void run_on_worker(Command command, Deliver deliver);
   bool from_interface() const;
   void run_on_window(const Command& command, WebKitScriptMessageReply* reply, JSCContext* js);
   void announce_size();

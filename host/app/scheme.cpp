@@ -20,16 +20,6 @@ struct SchemeState {
   SaveHandler on_save;
 };
 
-void finish_status(WebKitURISchemeRequest* request, int status, const char* reason) {
-  GInputStream* empty = g_memory_input_stream_new();
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
-  webkit_uri_scheme_response_set_status(response, status, reason);
-  webkit_uri_scheme_response_set_content_type(response, "text/plain");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(empty);
-}
-
 }  // namespace
 
 void finish_text(WebKitURISchemeRequest* request, int status, const char* reason,
@@ -51,15 +41,15 @@ namespace {
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* state = static_cast<const SchemeState*>(data);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  if (!is_app_uri(uri)) return finish_status(request, 404, "Not Found");
+  if (!is_app_uri(uri)) return finish_text(request, 404, "Not Found", "");
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path == kSavePath) return state->on_save(request);
   if (path.empty() || path == "/") path = "/index.html";
-  if (path.find("/..") != std::string::npos) return finish_status(request, 404, "Not Found");
+  if (path.find("/..") != std::string::npos) return finish_text(request, 404, "Not Found", "");
 
   GBytes* bytes =
       g_resources_lookup_data((kPrefix + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (!bytes) return finish_status(request, 404, "Not Found");
+  if (!bytes) return finish_text(request, 404, "Not Found", "");
   const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);

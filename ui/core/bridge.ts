@@ -106,10 +106,7 @@ export const postToHost: SavePost = async (text, page, seq) => {
 const INVALID_TEXT = 'Ungültige Nachricht: kein gültiger Text';
 
 /** Whether the text has no lone surrogate, which would silently become U+FFFD in UTF-8. */
-function wellFormed(text: string): boolean {
-  const own = (text as { isWellFormed?: () => boolean }).isWellFormed;
-  return own ? own.call(text) : !/\p{Cs}/u.test(text);
-}
+const wellFormed = (text: string): boolean => (text as string & { isWellFormed(): boolean }).isWellFormed();
 
 export function createHostBridge(call: HostCall, post: SavePost = postToHost): HostBridge {
   // Saves may overtake each other on their way (a request and a closing page's message): the host
