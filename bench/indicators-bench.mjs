@@ -1,7 +1,8 @@
 // Benchmark of the indicator engine in headless Chromium: node bench/indicators-bench.mjs
 // Builds the benchmark page with Vite, serves it on a free port of 127.0.0.1 and prints the time for all
-// catalogue indicators on 100'000 bars, the slowest types, and single 200-period indicators, each
-// beside its goal: wall time (fastest and median of several runs) and the main thread's processor
+// catalogue indicators on 100'000 bars (in memory given back by the run before last, as on a chart whose
+// candles change, and in new memory, as on a newly opened chart), the slowest types, and single
+// 200-period indicators, each beside its goal: wall time (fastest and median of several runs) and the main thread's processor
 // time per run, since on a busy machine the wall clock also counts other programs' turns. Beside
 // the total it prints the bare cost of fresh memory for the series the chart keeps: first touches of
 // new pages grow much dearer than arithmetic when the machine is busy.
@@ -44,17 +45,25 @@ try {
   };
   await page.goto(url);
   await page.waitForFunction(() => 'indicatorBench' in window);
-  const runs = [];
-  const cpus = [];
-  for (let r = 0; r < RUNS; r++) {
-    const { value, cpu } = await timed(() => window.indicatorBench.allTypes());
-    runs.push(value);
-    cpus.push(cpu);
+  /** RUNS runs of all types; the first two are left out of the figures (code still compiling, memory
+   * still held from before). */
+  const allTypes = async (giveBack) => {
+    const runs = [];
+    const cpus = [];
+    for (let r = 0; r < RUNS; r++) {
+      const { value, cpu } = await timed((g) => window.indicatorBench.allTypes(g), giveBack);
+      runs.push(value);
+      cpus.push(cpu);
+    }
+    return { runs, total: stats(runs.slice(2).map((r) => r.total)), cpu: stats(cpus.slice(2)) };
+  };
+  const reused = await allTypes(true);
+  const fresh = await allTypes(false);
+  const runs = [...reused.runs.slice(2), ...fresh.runs.slice(2)];
+  console.log(`indicator engine, 100'000 daily candles, headless Chromium (runs 3 to ${RUNS} of each kind)`);
+  for (const [what, r] of [['in memory the chart gave back', reused], ['in new memory', fresh]]) {
+    console.log(`  all 27 types, defaults, ${what.padEnd(30)} wall min ${ms(r.total.min)}  median ${ms(r.total.median)}   processor min ${ms(r.cpu.min)}   goal at most 150 ms`);
   }
-  const total = stats(runs.map((r) => r.total));
-  const cpu = stats(cpus);
-  console.log(`indicator engine, 100'000 daily candles, headless Chromium (${RUNS} runs)`);
-  console.log(`  all 27 types, defaults         wall min ${ms(total.min)}  median ${ms(total.median)}   processor min ${ms(cpu.min)}   goal at most 150 ms`);
   const types = Object.keys(runs[0].each);
   const perType = types.map((t) => [t, stats(runs.map((r) => r.each[t])).min]).sort((a, b) => b[1] - a[1]);
   const memory = [];

@@ -1,10 +1,14 @@
 // Times the indicator engine in the browser on 100'000 daily candles: all catalogue types with
 // their defaults (each run on fresh candles, so nothing is shared from an earlier run), one
 // 200-period indicator alone, as when the user adds or changes it, and the bare cost of new memory
-// for as many series as the chart is handed.
+// for as many series as the chart is handed. Like a chart whose candles change, a run may give back
+// the outputs of the run before once its own are done (the chart does so once the new ones are on
+// screen), so that later runs compute in memory used before; or drop them unreturned, as a closed
+// chart does, so that every run takes new memory.
 import { randomWalk } from '../../ui/charts/chart/test-page/fixtures';
 import { indicatorCatalog, newIndicator } from '../../ui/charts/indicators/catalog';
 import { computeIndicator } from '../../ui/charts/indicators/compute';
+import { releaseOutput } from '../../ui/charts/chart/series-pool';
 import type { IndicatorOutput } from '../../ui/charts/chart/types';
 import type { Candle } from '../../ui/charts/market-types';
 
@@ -15,7 +19,14 @@ const options = { intraday: false, scripts: {} };
 /** A copy of the candles, so the engine's per-list conversion is part of what is timed. */
 const fresh = (): Candle[] => base.slice();
 
-function allTypes(): { total: number; each: Record<string, number>; arrays: number } {
+/** Outputs on screen until the next run's are: given back then, as the chart does, or dropped. */
+let shown: IndicatorOutput[] = [];
+function show(outputs: IndicatorOutput[], giveBack = true): void {
+  if (giveBack) for (const o of shown) releaseOutput(o);
+  shown = outputs;
+}
+
+function allTypes(giveBack: boolean): { total: number; each: Record<string, number>; arrays: number } {
   const candles = fresh();
   const each: Record<string, number> = {};
   const outputs: IndicatorOutput[] = [];
@@ -26,6 +37,7 @@ function allTypes(): { total: number; each: Record<string, number>; arrays: numb
     each[t.type] = performance.now() - s;
   });
   const total = performance.now() - t0;
+  show(outputs, giveBack);
   // The candle fields (six series) and every distinct series handed to the chart.
   const series = new Set(outputs.flatMap((o) => [...o.overlays.map((l) => l.s), ...o.bands.flatMap((b) => [b.upper, b.lower]), ...o.panes.flatMap((p) => [...p.lines.map((l) => l.s), ...(p.hist ? [p.hist] : [])])]));
   return { total, each, arrays: series.size + 6 };
@@ -48,8 +60,10 @@ function one(type: string, params: number[]): number {
   // The candles are already converted when the user adds an indicator to a shown chart.
   computeIndicator(newIndicator('vol'), candles, 0, options);
   const s = performance.now();
-  computeIndicator({ ...newIndicator(type), params }, candles, 0, options);
-  return performance.now() - s;
+  const output = computeIndicator({ ...newIndicator(type), params }, candles, 0, options);
+  const time = performance.now() - s;
+  show([output]);
+  return time;
 }
 
 declare global {

@@ -18,6 +18,7 @@ import { handleAt, movedDrawing, snapPrice } from './drawing-edit';
 import type { DrawingFrame, DrawingLayer } from './drawing-layer';
 import type { DrawingsOnFrame, PaintOptions, Pointer } from './draw';
 import { keptScene, paintFrame } from './frame-canvas';
+import { releaseOutput } from './series-pool';
 import { isIntraday } from './formats';
 import { frameLayout, prepareBase, prepareChart, type Frame, type Prepared } from './model';
 import { chartTheme, layout } from './theme';
@@ -158,6 +159,14 @@ export function PriceChart(props: PriceChartProps) {
     outputCache.current = next;
     return list;
   }, [computeIndicator, indicators, candles, intraday, scripts]);
+  // Once a render without them is on screen, outputs the chart no longer draws lend their memory to
+  // the next computation (outputs are computed during a render that may still be dropped).
+  const drawnOutputs = useRef<readonly IndicatorOutput[]>(EMPTY);
+  useEffect(() => {
+    const kept = new Set(outputs);
+    for (const o of drawnOutputs.current) if (!kept.has(o)) releaseOutput(o);
+    drawnOutputs.current = outputs;
+  }, [outputs]);
   const heikin = mode === 'heikin';
   const base = useMemo(() => prepareBase(candles, heikin ? 'heikin' : 'candle'), [candles, heikin]);
   const prepared = useMemo<Prepared>(

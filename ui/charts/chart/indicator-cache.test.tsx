@@ -2,9 +2,11 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { beforeAll, expect, it, vi } from 'vitest';
+import { computeIndicator } from '../indicators/compute';
+import { newIndicator } from '../indicators/catalog';
 import { PriceChart } from './PriceChart';
 import { randomWalk, testIndicators } from './test-page/fixtures';
-import type { ComputeIndicator, IndicatorInstance } from './types';
+import type { ComputeIndicator, IndicatorInstance, IndicatorOutput } from './types';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -37,5 +39,42 @@ it('computes only the indicator that was added or changed', () => {
   // New candles compute every indicator again.
   show([sma], candles.slice(1));
   expect(compute).toHaveBeenCalledTimes(5);
+  act(() => root.unmount());
+});
+
+it('lends the memory of an output to later ones only once the chart no longer draws it', () => {
+  const candles = randomWalk(400);
+  const made: IndicatorOutput[] = [];
+  const latest = new Map<string, IndicatorOutput>();
+  const compute: ComputeIndicator = (...args) => {
+    const output = computeIndicator(...args);
+    made.push(output);
+    latest.set(args[0].id, output);
+    return output;
+  };
+  // The memory of every distinct series (bands are drawn from lines of the same output).
+  const memoryOf = (outputs: readonly IndicatorOutput[]) => [
+    ...new Set(outputs.flatMap((o) => [...o.overlays.map((l) => l.s), ...o.panes.flatMap((p) => p.lines.map((l) => l.s))])),
+  ].map((s) => (s as Float64Array).buffer);
+  const root = createRoot(document.createElement('div'));
+  const sma = newIndicator('sma');
+  const smaValues = () => Array.from(latest.get(sma.id)!.overlays[0].s as Float64Array);
+  let first: number[] = [];
+  const show = (indicators: IndicatorInstance[]) => {
+    act(() => root.render(<PriceChart candles={candles} indicators={indicators} computeIndicator={compute} />));
+    // No two series on screen share memory, and the SMA, on screen throughout, keeps its values.
+    const drawn = memoryOf(indicators.map((i) => latest.get(i.id)!));
+    expect(new Set(drawn).size).toBe(drawn.length);
+    if (first.length === 0) first = smaValues();
+    expect(smaValues()).toEqual(first);
+  };
+  const bb = newIndicator('bb');
+  const ichimoku = newIndicator('ichimoku');
+  show([sma, bb]);
+  const firstBands = made[1];
+  show([sma, { ...bb, params: [30, 2] }]);
+  show([sma, { ...bb, params: [30, 2] }, ichimoku]);
+  // The first bands left the screen with the change to 30 bars; their memory went to the cloud after.
+  expect(memoryOf([firstBands]).some((m) => memoryOf([latest.get(ichimoku.id)!]).includes(m))).toBe(true);
   act(() => root.unmount());
 });

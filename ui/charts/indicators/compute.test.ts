@@ -5,6 +5,9 @@ import type { IndicatorInstance, IndicatorOutput, Series } from '../chart/types'
 import { randomWalk } from '../chart/test-page/fixtures';
 import { indicatorCatalog, newIndicator } from './catalog';
 import { computeIndicator } from './compute';
+import { meanDeviation } from './mean-deviation';
+import { sma } from './series';
+import { releaseOutput } from '../chart/series-pool';
 
 // Golden values: every catalogue type on one fixture of 300 daily candles, against a reference
 // written here straight from the definitions (a loop over each window, arrays of numbers or null),
@@ -349,6 +352,17 @@ describe('indicator computations', () => {
     outputs.forEach((out, k) => expect(seriesOf(out), indicatorCatalog[k].type).toEqual(before[k]));
   });
 
+  it('computes the same series in memory the chart gave back, whatever that memory held', () => {
+    const outputs = indicatorCatalog.map((t) => compute(t.type));
+    const before = outputs.map(seriesOf);
+    for (const out of outputs) {
+      for (const line of [...out.overlays, ...out.panes.flatMap((p) => p.lines)]) (line.s as Float64Array).fill(-1);
+      for (const p of out.panes) if (p.hist) (p.hist as Float64Array).fill(-1);
+      releaseOutput(out);
+    }
+    indicatorCatalog.forEach((t, k) => expect(seriesOf(compute(t.type)), t.type).toEqual(before[k]));
+  });
+
   it('computes the intraday VWAP and volatility per trading day and with intraday periods', () => {
     const bars = randomWalk(400, { seed: 5, start: Date.UTC(2025, 2, 3, 20, 0), step: 15 * 60_000 });
     expectSeries(seriesOf(compute('vwap', bars, undefined, true))[0], reference('vwap', bars, true)[0], 'vwap');
@@ -359,7 +373,7 @@ describe('indicator computations', () => {
     expect(seriesOf(compute('vwap', bars, undefined, true))[0][firstOfDay]).toBeCloseTo((k.h + k.l + k.c) / 3, 10);
   });
 
-  it('takes long windows of the mean deviation through the ranked path with the same result', () => {
+  it('takes long windows of the mean deviation through the grid of buckets with the same result', () => {
     const out = seriesOf(compute('cci', fixture, [75]))[0];
     const tp = tps(fixture);
     const expected = mapWin(tp, 75, (w) => {
@@ -382,6 +396,34 @@ describe('indicator computations', () => {
       return md <= 1e-9 * Math.abs(m) ? 0 : (w[w.length - 1] - m) / (0.015 * md);
     });
     expectSeries(seriesOf(compute('cci', cs, [n]))[0], expected, `cci ${n}`);
+  });
+
+  // Long series that move the grid's range, crowd its buckets, or put a value into every window's gap.
+  const seriesKinds: [string, (p: number, i: number, r: () => number) => number][] = [
+    ['drifting walk', (p, _i, r) => p + r() - 0.5],
+    ['repeated levels', (_p, _i, r) => Math.floor(r() * 4) * 10],
+    ['tiny moves and far jumps', (p, _i, r) => (r() < 0.01 ? (p > 1000 ? 100 : 5000) : p + (r() - 0.5) * 1e-6 * p)],
+    ['flat with spikes', (_p, i) => (i % 97 === 0 ? 1e6 : 100)],
+    ['gaps', (_p, i, r) => (i % 311 === 5 ? NaN : 100 + r())],
+  ];
+  it.each(seriesKinds)('gives the mean deviation of a direct pass on a long %s', (_kind, next) => {
+    let seed = 11;
+    const r = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const x = new Float64Array(2500);
+    for (let i = 0, p = 100; i < x.length; i++) x[i] = p = next(p, i, r);
+    for (const n of [65, 150, 400]) {
+      const m = sma(x, n);
+      const got = meanDeviation(x, m, n);
+      for (let i = 0; i < x.length; i++) {
+        if (Number.isNaN(m[i])) {
+          expect(got[i], `n ${n} at ${i}`).toBeNaN();
+          continue;
+        }
+        let s = 0;
+        for (let j = i - n + 1; j <= i; j++) s += Math.abs(x[j] - m[i]);
+        expect(Math.abs(got[i] - s / n), `n ${n} at ${i}`).toBeLessThanOrEqual(1e-9 * Math.abs(m[i]));
+      }
+    }
   });
 
   // The widely reprinted worked example of Wilder's RSI; its table rounds the first averages to

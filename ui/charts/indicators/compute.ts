@@ -4,6 +4,7 @@ import type { Candle } from '../market-types';
 import type { Band, IndicatorInstance, IndicatorOptions, IndicatorOutput, OverlayLine, Pane, PaneLine, Series } from '../chart/types';
 import { toBars as candleBars, type Bars as CandleBars } from '../chart/model';
 import { findIndicator, indicatorLabel, instanceColor } from './catalog';
+import { zeros } from '../chart/series-pool';
 import { meanDeviation } from './mean-deviation';
 import { scriptIndicator, type ScriptRunner } from './script-indicator';
 import {
@@ -73,7 +74,7 @@ function factorOf(params: readonly number[], k: number, fallback: number): numbe
 }
 
 export function typicalPrice(b: Bars, into?: Values): Values {
-  const out = into ?? new Float64Array(b.count);
+  const out = into ?? zeros(b.count);
   for (let i = 0; i < b.count; i++) out[i] = (b.h[i] + b.l[i] + b.c[i]) / 3;
   return out;
 }
@@ -231,8 +232,8 @@ function shifted(x: Values, k: number): Values {
 
 function ichimoku(b: Bars, tenkanLength: number, kijunLength: number, spanBLength: number) {
   const count = b.count;
-  const tenkan = midpoint(b, tenkanLength, new Float64Array(count));
-  const kijun = midpoint(b, kijunLength, new Float64Array(count));
+  const tenkan = midpoint(b, tenkanLength, zeros(count));
+  const kijun = midpoint(b, kijunLength, zeros(count));
   // The cloud is drawn 26 bars ahead whatever the lengths.
   const spanA = blank(count);
   for (let i = 26; i < count; i++) spanA[i] = (tenkan[i - 26] + kijun[i - 26]) / 2;
@@ -299,14 +300,14 @@ function aroon(b: Bars, n: number): { up: Values; down: Values } {
 
 function macd(b: Bars, fastLength: number, slowLength: number, signalLength: number) {
   const count = b.count;
-  const line = new Float64Array(count);
+  const line = zeros(count);
   withWork(count, 2, ([fast, slow]) => {
     ema(b.c, fastLength, fast);
     ema(b.c, slowLength, slow);
     for (let i = 0; i < count; i++) line[i] = fast[i] - slow[i];
   });
   const signal = ema(line, signalLength);
-  const hist = new Float64Array(count);
+  const hist = zeros(count);
   for (let i = 0; i < count; i++) hist[i] = line[i] - signal[i];
   return { line, signal, hist };
 }
@@ -389,8 +390,8 @@ function momentum(b: Bars, n: number): Values {
 /** A middle line with upper and lower lines at ± factor × a distance series. */
 function envelope(mid: Values, factor: number, distance: (into: Values) => Values) {
   const count = mid.length;
-  const upper = new Float64Array(count);
-  const lower = new Float64Array(count);
+  const upper = zeros(count);
+  const lower = zeros(count);
   withWork(count, 1, ([d]) => {
     distance(d);
     for (let i = 0; i < count; i++) {
@@ -417,7 +418,7 @@ function historicalVolatility(b: Bars, n: number, intraday: boolean): Values {
 }
 
 function onBalanceVolume(b: Bars): Values {
-  const out = new Float64Array(b.count);
+  const out = zeros(b.count);
   let total = 0;
   for (let i = 1; i < b.count; i++) {
     if (b.c[i] > b.c[i - 1]) total += b.v[i];
@@ -557,7 +558,7 @@ const computations: Readonly<Record<string, Computation>> = {
     const n = lengthOf(p, 0, 20, b.count);
     const hi = highest(b.h, n);
     const lo = lowest(b.l, n);
-    const mid = new Float64Array(b.count);
+    const mid = zeros(b.count);
     for (let i = 0; i < b.count; i++) mid[i] = (hi[i] + lo[i]) / 2;
     const upper = toSeries(hi);
     const lower = toSeries(lo);

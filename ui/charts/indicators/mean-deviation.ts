@@ -1,18 +1,20 @@
-// Mean absolute deviation of the last n values from their own mean, for the CCI. Long windows split
-// their values at the mean into two heaps (at or below it, above it) with counts and sums; the
-// deviation is then (mean × count below − sum below) + (sum above − mean × count above). As the
-// window slides the mean moves only a little, so few values change sides, and a bar costs a few
-// logarithmic heap steps instead of a pass over the window. Once per window length the heaps drop
-// the values that have left and the sums are taken afresh, so rounding never piles up.
+// Mean absolute deviation of the last n values from their own mean, for the CCI. Long windows keep
+// their values in a grid of value ranges (buckets), each with its count, sum and bounds; the
+// deviation is (mean × count at or below − sum at or below) + (sum above − mean × count above),
+// where the buckets below the mean's bucket count whole, from running totals, and only the mean's
+// own bucket is looked at value by value, when its values lie on both sides of the mean. As the
+// window slides the mean moves only a little, so the totals change by a bucket now and then. The
+// grid is laid anew over the window's range when the prices have moved away from it, and every
+// four window lengths, which also takes the sums afresh so rounding never piles up.
 import { emptied, type Values } from './series';
 
-// Up to this length a direct pass over the window is faster than the heaps' bookkeeping.
+// Up to this length a direct pass over the window is faster than the grid's bookkeeping.
 const DIRECT_UP_TO = 64;
 
 /** Mean absolute deviation of each window with a mean (x has no gaps there). */
 export function meanDeviation(x: Values, mean: Values, n: number, into?: Values): Values {
   const out = emptied(into, x.length);
-  return n <= DIRECT_UP_TO ? direct(x, mean, n, out) : heaped(x, mean, n, out);
+  return n <= DIRECT_UP_TO ? direct(x, mean, n, out) : bucketed(x, mean, n, out);
 }
 
 function direct(x: Values, mean: Values, n: number, out: Values): Values {
@@ -26,147 +28,184 @@ function direct(x: Values, mean: Values, n: number, out: Values): Values {
   return out;
 }
 
-/** A binary min-heap of bars by key (the max-heap of the values below holds them negated). */
-interface BarHeap {
-  readonly bars: Int32Array;
-  readonly keys: Float64Array;
-  size: number;
+/** The window's values in a grid of buckets; see the top of this file. */
+interface Grid {
+  // Per window slot (bar i sits in slot i mod n): its value.
+  readonly value: Float64Array;
+  // Per window slot, at 3 × slot: its bucket (-1 without a value) and its neighbours in the bucket's list.
+  readonly links: Int32Array;
+  // Per bucket, at 4 × bucket: its count, sum, and bounds of its values (removals leave the bounds
+  // as they were, so they may be wider than the values, never narrower).
+  readonly cells: Float64Array;
+  // Per bucket: its first slot (-1 when empty).
+  readonly head: Int32Array;
+  // A value's bucket is floor((v - origin) × scale), values off the grid in its first or last one.
+  origin: number;
+  scale: number;
 }
 
-const barHeap = (capacity: number): BarHeap => ({ bars: new Int32Array(capacity), keys: new Float64Array(capacity), size: 0 });
+/** Buckets for a window of n values: enough to hold a few values each where the values are dense. */
+export const bucketsFor = (n: number): number => Math.min(4096, Math.max(256, 2 ** Math.ceil(Math.log2(5 * n))));
 
-function push(h: BarHeap, bar: number, key: number): void {
-  const { bars, keys } = h;
-  let k = h.size++;
-  while (k > 0) {
-    const parent = (k - 1) >> 1;
-    if (keys[parent] <= key) break;
-    bars[k] = bars[parent];
-    keys[k] = keys[parent];
-    k = parent;
+function bucketFor(g: Grid, v: number): number {
+  const f = (v - g.origin) * g.scale;
+  if (!(f > 0)) return 0;
+  const last = g.head.length - 1;
+  return f < last ? f | 0 : last;
+}
+
+/** Puts the value in `slot` into bucket b. */
+function link(g: Grid, slot: number, b: number): void {
+  const { value, head, links, cells } = g;
+  const v = value[slot];
+  const first = head[b];
+  links[3 * slot] = b;
+  links[3 * slot + 1] = first;
+  links[3 * slot + 2] = -1;
+  if (first >= 0) links[3 * first + 2] = slot;
+  head[b] = slot;
+  const c = 4 * b;
+  cells[c]++;
+  cells[c + 1] += v;
+  if (v < cells[c + 2]) cells[c + 2] = v;
+  if (v > cells[c + 3]) cells[c + 3] = v;
+}
+
+/** Takes the value in `slot` out of its bucket b. */
+function unlink(g: Grid, slot: number, b: number): void {
+  const { head, links, cells } = g;
+  const next = links[3 * slot + 1];
+  const prev = links[3 * slot + 2];
+  if (prev >= 0) links[3 * prev + 1] = next;
+  else head[b] = next;
+  if (next >= 0) links[3 * next + 2] = prev;
+  links[3 * slot] = -1;
+  const c = 4 * b;
+  if (--cells[c] === 0) {
+    cells[c + 1] = 0;
+    cells[c + 2] = Infinity;
+    cells[c + 3] = -Infinity;
+  } else cells[c + 1] -= g.value[slot];
+}
+
+function clearCells(cells: Float64Array): void {
+  for (let c = 0; c < cells.length; c += 4) {
+    cells[c] = 0;
+    cells[c + 1] = 0;
+    cells[c + 2] = Infinity;
+    cells[c + 3] = -Infinity;
   }
-  bars[k] = bar;
-  keys[k] = key;
 }
 
-function siftDown(h: BarHeap, k: number): void {
-  const { bars, keys, size } = h;
-  const bar = bars[k];
-  const key = keys[k];
-  for (;;) {
-    let child = 2 * k + 1;
-    if (child >= size) break;
-    if (child + 1 < size && keys[child + 1] < keys[child]) child++;
-    if (keys[child] >= key) break;
-    bars[k] = bars[child];
-    keys[k] = keys[child];
-    k = child;
+/** Lays the grid over the range of the window's values with room on both sides, and fills it again. */
+function lay(g: Grid): void {
+  const { value, links } = g;
+  let lo = Infinity;
+  let hi = -Infinity;
+  for (let slot = 0; slot < value.length; slot++) {
+    if (links[3 * slot] < 0) continue;
+    const v = value[slot];
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
   }
-  bars[k] = bar;
-  keys[k] = key;
+  const room = (hi - lo) / 8;
+  g.origin = lo - room;
+  // A flat window, or one too wide for the number range, has everything in the first bucket; its
+  // bounds then still spare the pass over its values.
+  g.scale = hi > lo && Number.isFinite(hi - lo + 2 * room) ? g.head.length / (hi - lo + 2 * room) : 0;
+  g.head.fill(-1);
+  clearCells(g.cells);
+  for (let slot = 0; slot < value.length; slot++) if (links[3 * slot] >= 0) link(g, slot, bucketFor(g, value[slot]));
 }
 
-function popTop(h: BarHeap): void {
-  const last = --h.size;
-  if (last > 0) {
-    h.bars[0] = h.bars[last];
-    h.keys[0] = h.keys[last];
-    siftDown(h, 0);
-  }
-}
-
-/** Drops the bars before `first` and restores the heap order; the sum of the keys kept. */
-function compact(h: BarHeap, first: number): number {
-  let size = 0;
-  let sum = 0;
-  for (let k = 0; k < h.size; k++) {
-    if (h.bars[k] < first) continue;
-    h.bars[size] = h.bars[k];
-    h.keys[size] = h.keys[k];
-    sum += h.keys[k];
-    size++;
-  }
-  h.size = size;
-  for (let k = (size >> 1) - 1; k >= 0; k--) siftDown(h, k);
-  return sum;
-}
-
-function heaped(x: Values, mean: Values, n: number, out: Values): Values {
+function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
   const len = x.length;
-  const below = barHeap(2 * n + 1);
-  const above = barHeap(2 * n + 1);
-  // The side of the value in each window slot (bar i sits in slot i mod n).
-  const isAbove = new Uint8Array(n);
+  const buckets = bucketsFor(n);
+  const g: Grid = {
+    value: new Float64Array(n),
+    links: new Int32Array(3 * n).fill(-1),
+    cells: new Float64Array(4 * buckets),
+    head: new Int32Array(buckets).fill(-1),
+    origin: 0,
+    scale: 0,
+  };
+  clearCells(g.cells);
+  const { value, links, cells, head } = g;
+  // The prices have moved away from the grid when many values share the mean's bucket; it is then
+  // laid anew, at most eight times per window length.
+  const crowded = Math.max(8, (4 * n) / buckets);
+  let laidAt = -Infinity;
+  // The bucket of the last mean, and the count and sum of the buckets before it; the window's count and sum.
+  let current = 0;
   let countBelow = 0;
-  let countAbove = 0;
   let sumBelow = 0;
-  let sumAbove = 0;
-  let split = Infinity;
-  let compactAt = n - 1;
-  for (let i = 0; i < len; i++) {
-    const slot = i % n;
-    if (i >= n) {
-      const old = x[i - n];
-      if (old === old) {
-        if (isAbove[slot]) {
-          countAbove--;
-          sumAbove -= old;
-        } else {
-          countBelow--;
-          sumBelow -= old;
-        }
+  let values = 0;
+  let total = 0;
+  for (let i = 0, slot = 0; i < len; i++, slot = slot + 1 === n ? 0 : slot + 1) {
+    // Bar i takes the slot of bar i - n, which leaves the window.
+    const gone = links[3 * slot];
+    if (gone >= 0) {
+      const old = value[slot];
+      unlink(g, slot, gone);
+      values--;
+      total -= old;
+      if (gone < current) {
+        countBelow--;
+        sumBelow -= old;
       }
     }
     const v = x[i];
     if (v === v) {
-      if (v > split) {
-        push(above, i, v);
-        isAbove[slot] = 1;
-        countAbove++;
-        sumAbove += v;
-      } else {
-        push(below, i, -v);
-        isAbove[slot] = 0;
+      value[slot] = v;
+      const b = bucketFor(g, v);
+      link(g, slot, b);
+      values++;
+      total += v;
+      if (b < current) {
         countBelow++;
         sumBelow += v;
       }
     }
-    const first = i - n + 1;
-    if (i >= compactAt) {
-      compactAt = i + n;
-      sumBelow = -compact(below, first);
-      sumAbove = compact(above, first);
-    }
     const m = mean[i];
     if (m !== m) continue;
-    split = m;
-    // Values that left the window stay in the heaps until they come to the top or the heaps are
-    // compacted: their counts and sums were taken off when they left.
-    while (above.size > 0 && above.keys[0] <= m) {
-      const bar = above.bars[0];
-      const value = above.keys[0];
-      popTop(above);
-      if (bar < first) continue;
-      push(below, bar, -value);
-      isAbove[bar % n] = 0;
-      countAbove--;
-      countBelow++;
-      sumAbove -= value;
-      sumBelow += value;
+    let b = bucketFor(g, m);
+    const mixed = cells[4 * b + 3] > m && cells[4 * b + 2] <= m;
+    if (i - laidAt >= 4 * n || (mixed && cells[4 * b] > crowded && i - laidAt >= n >> 3)) {
+      laidAt = i;
+      lay(g);
+      b = bucketFor(g, m);
+      current = 0;
+      countBelow = 0;
+      sumBelow = 0;
+      total = 0;
+      for (let c = 0; c < cells.length; c += 4) total += cells[c + 1];
     }
-    while (below.size > 0 && -below.keys[0] > m) {
-      const bar = below.bars[0];
-      const value = -below.keys[0];
-      popTop(below);
-      if (bar < first) continue;
-      push(above, bar, value);
-      isAbove[bar % n] = 1;
-      countBelow--;
-      countAbove++;
-      sumBelow -= value;
-      sumAbove += value;
+    while (current < b) {
+      countBelow += cells[4 * current];
+      sumBelow += cells[4 * current + 1];
+      current++;
     }
-    const dev = m * countBelow - sumBelow + (sumAbove - m * countAbove);
+    while (current > b) {
+      current--;
+      countBelow -= cells[4 * current];
+      sumBelow -= cells[4 * current + 1];
+    }
+    let atOrBelow = countBelow;
+    let sumAtOrBelow = sumBelow;
+    const c = 4 * b;
+    if (cells[c + 3] <= m) {
+      atOrBelow += cells[c];
+      sumAtOrBelow += cells[c + 1];
+    } else if (cells[c + 2] <= m) {
+      for (let s = head[b]; s >= 0; s = links[3 * s + 1]) {
+        const w = value[s];
+        if (w <= m) {
+          atOrBelow++;
+          sumAtOrBelow += w;
+        }
+      }
+    }
+    const dev = m * atOrBelow - sumAtOrBelow + (total - sumAtOrBelow - m * (values - atOrBelow));
     out[i] = dev > 0 ? dev / n : 0;
   }
   return out;

@@ -4,19 +4,12 @@
 // in the input never spreads beyond the windows that contain it. Each function writes into the
 // array it is given (every position) or into a new one.
 
+import { fillGaps as clear, gaps as blank, zeros } from '../chart/series-pool';
+
 /** A series with one value per bar; NaN where there is none. */
 export type Values = Float64Array;
 
-/** Every position emptied. */
-export function clear(a: Values): Values {
-  // A plain loop: the browser's fill() with a value other than 0 is many times slower.
-  for (let i = 0; i < a.length; i++) a[i] = NaN;
-  return a;
-}
-
-export function blank(n: number): Values {
-  return clear(new Float64Array(n));
-}
+export { blank, clear };
 
 /** The given array, or a new one of length n, emptied. */
 export function emptied(into: Values | undefined, n: number): Values {
@@ -267,25 +260,25 @@ function scanExtremeValue(x: Values, n: number, highest: boolean, out: Values): 
 }
 
 export function highestIndex(x: Values, n: number, into?: Values): Values {
-  return scanExtremeIndex(x, n, true, into ?? new Float64Array(x.length));
+  return scanExtremeIndex(x, n, true, into ?? zeros(x.length));
 }
 
 export function lowestIndex(x: Values, n: number, into?: Values): Values {
-  return scanExtremeIndex(x, n, false, into ?? new Float64Array(x.length));
+  return scanExtremeIndex(x, n, false, into ?? zeros(x.length));
 }
 
 export function highest(x: Values, n: number, into?: Values): Values {
-  return scanExtremeValue(x, n, true, into ?? new Float64Array(x.length));
+  return scanExtremeValue(x, n, true, into ?? zeros(x.length));
 }
 
 export function lowest(x: Values, n: number, into?: Values): Values {
-  return scanExtremeValue(x, n, false, into ?? new Float64Array(x.length));
+  return scanExtremeValue(x, n, false, into ?? zeros(x.length));
 }
 
 /** h − l for the first bar, then the largest of h − l, |h − previous close|, |l − previous close|. */
 export function trueRange(h: Values, l: Values, c: Values, into?: Values): Values {
   const len = h.length;
-  const out = into ?? new Float64Array(len);
+  const out = into ?? zeros(len);
   for (let i = 0; i < len; i++) {
     const range = h[i] - l[i];
     if (i === 0) {
