@@ -80,21 +80,16 @@ function unlink(g: Grid, slot: number, b: number): void {
   else head[b] = next;
   if (next >= 0) links[3 * next + 2] = prev;
   links[3 * slot] = -1;
-  const c = 4 * b;
-  if (--cells[c] === 0) {
-    cells[c + 1] = 0;
-    cells[c + 2] = Infinity;
-    cells[c + 3] = -Infinity;
-  } else cells[c + 1] -= g.value[slot];
+  if (--cells[4 * b] === 0) emptyCell(cells, b);
+  else cells[4 * b + 1] -= g.value[slot];
 }
 
-function clearCells(cells: Float64Array): void {
-  for (let c = 0; c < cells.length; c += 4) {
-    cells[c] = 0;
-    cells[c + 1] = 0;
-    cells[c + 2] = Infinity;
-    cells[c + 3] = -Infinity;
-  }
+/** Resets bucket b to no values. */
+function emptyCell(cells: Float64Array, b: number): void {
+  cells[4 * b] = 0;
+  cells[4 * b + 1] = 0;
+  cells[4 * b + 2] = Infinity;
+  cells[4 * b + 3] = -Infinity;
 }
 
 /** Lays the grid over the range of the window's values with room on both sides, and fills it again. */
@@ -113,8 +108,14 @@ function lay(g: Grid): void {
   // A flat window, or one too wide for the number range, has everything in the first bucket; its
   // bounds then still spare the pass over its values.
   g.scale = hi > lo && Number.isFinite(hi - lo + 2 * room) ? g.head.length / (hi - lo + 2 * room) : 0;
-  g.head.fill(-1);
-  clearCells(g.cells);
+  // Only buckets that hold values need emptying: a bucket is reset when its last value leaves.
+  const { head, cells } = g;
+  for (let slot = 0; slot < value.length; slot++) {
+    const b = links[3 * slot];
+    if (b < 0) continue;
+    head[b] = -1;
+    emptyCell(cells, b);
+  }
   for (let slot = 0; slot < value.length; slot++) if (links[3 * slot] >= 0) link(g, slot, bucketFor(g, value[slot]));
 }
 
@@ -129,7 +130,7 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
     origin: 0,
     scale: 0,
   };
-  clearCells(g.cells);
+  for (let b = 0; b < buckets; b++) emptyCell(g.cells, b);
   const { value, links, cells, head } = g;
   // The prices have moved away from the grid when many values share the mean's bucket; it is then
   // laid anew, at most eight times per window length.
