@@ -55,12 +55,16 @@ function freshMemory(count: number): number {
   return performance.now() - t0;
 }
 
+// The candles of a shown chart: already converted when the user adds or changes an indicator.
+let shownCandles: Candle[] | undefined;
+
 function one(type: string, params: number[]): number {
-  const candles = fresh();
-  // The candles are already converted when the user adds an indicator to a shown chart.
-  computeIndicator(newIndicator('vol'), candles, 0, options);
+  if (!shownCandles) {
+    shownCandles = fresh();
+    computeIndicator(newIndicator('vol'), shownCandles, 0, options);
+  }
   const s = performance.now();
-  const output = computeIndicator({ ...newIndicator(type), params }, candles, 0, options);
+  const output = computeIndicator({ ...newIndicator(type), params }, shownCandles, 0, options);
   const time = performance.now() - s;
   show([output]);
   return time;

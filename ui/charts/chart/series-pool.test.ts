@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { gaps, releaseOutput, zeros } from './series-pool';
 import type { IndicatorOutput, Series } from './types';
 
@@ -43,5 +43,23 @@ describe('series memory', () => {
     // The earlier array, given back already, can no longer return the memory now in use.
     releaseOutput(output([a]));
     expect(gaps(5000).buffer).not.toBe(first.buffer);
+  });
+
+  it('lets go of memory nobody took or gave back for half a minute', () => {
+    vi.useFakeTimers();
+    try {
+      const a = gaps(9000);
+      const b = gaps(9000);
+      releaseOutput(output([a]));
+      vi.advanceTimersByTime(20_000);
+      // Giving back more memory keeps all of it for another half minute.
+      releaseOutput(output([b]));
+      vi.advanceTimersByTime(20_000);
+      expect(gaps(9000).buffer).toBe(b.buffer);
+      vi.advanceTimersByTime(30_000);
+      expect(gaps(9000).buffer).not.toBe(a.buffer);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

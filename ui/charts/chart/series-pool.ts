@@ -9,17 +9,32 @@ import type { IndicatorOutput, Series } from './types';
 const GRAIN = 4096;
 // Memory kept for reuse at most; anything beyond it is left to the garbage collector.
 const IDLE_LIMIT = 64 * 1024 * 1024;
+// Memory nobody took or gave back for this long goes to the garbage collector too: the charts that
+// used it are closed or idle.
+const IDLE_MS = 30_000;
 
 const idle = new Map<number, ArrayBuffer[]>();
 let idleBytes = 0;
+let trim: ReturnType<typeof setTimeout> | undefined;
 // The series handed out and not yet given back: only these may be given back, and each once.
 const issued = new WeakSet<Float64Array>();
+
+function keepIdleForAWhile(): void {
+  clearTimeout(trim);
+  trim = setTimeout(() => {
+    idle.clear();
+    idleBytes = 0;
+  }, IDLE_MS);
+}
 
 /** A series of length n and whether its memory was used before (and so holds old values). */
 function take(n: number): { readonly x: Float64Array; readonly used: boolean } {
   const capacity = Math.ceil(n / GRAIN) * GRAIN;
   const buffer = idle.get(capacity)?.pop();
-  if (buffer) idleBytes -= buffer.byteLength;
+  if (buffer) {
+    idleBytes -= buffer.byteLength;
+    keepIdleForAWhile();
+  }
   const x = new Float64Array(buffer ?? new ArrayBuffer(capacity * 8), 0, n);
   issued.add(x);
   return { x, used: buffer !== undefined };
@@ -54,6 +69,7 @@ function giveBack(s: Series | undefined): void {
   if (list) list.push(buffer);
   else idle.set(capacity, [buffer]);
   idleBytes += buffer.byteLength;
+  keepIdleForAWhile();
 }
 
 /**
