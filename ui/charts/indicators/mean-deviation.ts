@@ -92,16 +92,21 @@ function emptyCell(cells: Float64Array, b: number): void {
   cells[4 * b + 3] = -Infinity;
 }
 
-/** Lays the grid over the range of the window's values with room on both sides, and fills it again. */
-function lay(g: Grid): void {
+/**
+ * Lays the grid over the range of the window's values with room on both sides, and fills it again;
+ * the window's sum, taken afresh.
+ */
+function lay(g: Grid): number {
   const { value, links } = g;
   let lo = Infinity;
   let hi = -Infinity;
+  let total = 0;
   for (let slot = 0; slot < value.length; slot++) {
     if (links[3 * slot] < 0) continue;
     const v = value[slot];
     if (v < lo) lo = v;
     if (v > hi) hi = v;
+    total += v;
   }
   const room = (hi - lo) / 8;
   g.origin = lo - room;
@@ -117,6 +122,7 @@ function lay(g: Grid): void {
     emptyCell(cells, b);
   }
   for (let slot = 0; slot < value.length; slot++) if (links[3 * slot] >= 0) link(g, slot, bucketFor(g, value[slot]));
+  return total;
 }
 
 function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
@@ -173,13 +179,11 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
     const mixed = cells[4 * b + 3] > m && cells[4 * b + 2] <= m;
     if (i - laidAt >= 4 * n || (mixed && cells[4 * b] > crowded && i - laidAt >= n >> 3)) {
       laidAt = i;
-      lay(g);
+      total = lay(g);
       b = bucketFor(g, m);
       current = 0;
       countBelow = 0;
       sumBelow = 0;
-      total = 0;
-      for (let c = 0; c < cells.length; c += 4) total += cells[c + 1];
     }
     while (current < b) {
       countBelow += cells[4 * current];
