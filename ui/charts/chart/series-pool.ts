@@ -63,7 +63,8 @@ export function gaps(n: number): Float64Array {
 function giveBack(s: Series | undefined): void {
   if (!(s instanceof Float64Array) || !issued.delete(s)) return;
   const buffer = s.buffer as ArrayBuffer;
-  if (idleBytes + buffer.byteLength > IDLE_LIMIT) return;
+  // Empty buffers are not worth keeping (and would not count towards the limit).
+  if (buffer.byteLength === 0 || idleBytes + buffer.byteLength > IDLE_LIMIT) return;
   const capacity = buffer.byteLength / 8;
   const list = idle.get(capacity);
   if (list) list.push(buffer);
