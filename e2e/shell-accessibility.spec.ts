@@ -22,6 +22,9 @@ test('every page of both editions passes the WCAG 2.1 AA rules', async ({ page }
   test.setTimeout(1_200_000);
   const shell = new ShellPage(page);
   await shell.open();
+  // The welcome screen fades in once the animation engine has loaded after the first paint; until
+  // then it stands at its starting opacity with no animation running.
+  await expect(page.locator('.welcome')).toHaveCSS('opacity', '1');
   const found: string[] = [...(await violations(page, 'welcome'))];
   await shell.loadSample();
 
