@@ -1,11 +1,11 @@
 // Benchmark of the indicator engine in headless Chromium: node bench/indicators-bench.mjs
-// Builds the benchmark page with Vite, serves it on a free port of 127.0.0.1 and prints the time for all
-// catalogue indicators on 100'000 bars (in memory given back by the run before last, as on a chart whose
-// candles change, and in new memory, as on a newly opened chart), the slowest types, and single
-// 200-period indicators, each beside its goal: wall time (fastest and median of several runs) and the main thread's processor
-// time per run, since on a busy machine the wall clock also counts other programs' turns. Beside
-// the total it prints the bare cost of fresh memory for the series the chart keeps: first touches of
-// new pages grow much dearer than arithmetic when the machine is busy.
+// Builds the benchmark page with Vite, serves it on a free port of 127.0.0.1 and prints the time
+// for all catalogue indicators on 100'000 bars (in memory given back by the run before last, as on
+// a chart whose candles change, and in new memory, as on a newly opened chart), the slowest types,
+// and single 200-period indicators, each beside its goal: wall time (fastest and median of several
+// runs) and the main thread's processor time per run, since on a busy machine the wall clock also
+// counts other programs' turns. Beside the totals it prints the bare cost of new memory for the
+// series the chart keeps: first touches of new pages cost more than the arithmetic on this machine.
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
