@@ -8,7 +8,7 @@
 import { randomWalk } from '../../ui/charts/chart/test-page/fixtures';
 import { indicatorCatalog, newIndicator } from '../../ui/charts/indicators/catalog';
 import { computeIndicator } from '../../ui/charts/indicators/compute';
-import { releaseOutput } from '../../ui/charts/chart/series-pool';
+import { outputSeries, releaseOutput } from '../../ui/charts/chart/series-pool';
 import type { IndicatorOutput } from '../../ui/charts/chart/types';
 import type { Candle } from '../../ui/charts/market-types';
 
@@ -39,7 +39,7 @@ function allTypes(giveBack: boolean): { total: number; each: Record<string, numb
   const total = performance.now() - t0;
   show(outputs, giveBack);
   // The candle fields (six series) and every distinct series handed to the chart.
-  const series = new Set(outputs.flatMap((o) => [...o.overlays.map((l) => l.s), ...o.bands.flatMap((b) => [b.upper, b.lower]), ...o.panes.flatMap((p) => [...p.lines.map((l) => l.s), ...(p.hist ? [p.hist] : [])])]));
+  const series = new Set(outputs.flatMap(outputSeries));
   return { total, each, arrays: series.size + 6 };
 }
 

@@ -5,6 +5,7 @@ import { beforeAll, expect, it, vi } from 'vitest';
 import { computeIndicator } from '../indicators/compute';
 import { newIndicator } from '../indicators/catalog';
 import { PriceChart } from './PriceChart';
+import { outputSeries } from './series-pool';
 import { randomWalk, testIndicators } from './test-page/fixtures';
 import type { ComputeIndicator, IndicatorInstance, IndicatorOutput } from './types';
 
@@ -52,10 +53,7 @@ it('lends the memory of an output to later ones only once the chart no longer dr
     latest.set(args[0].id, output);
     return output;
   };
-  // The memory of every distinct series (bands are drawn from lines of the same output).
-  const memoryOf = (outputs: readonly IndicatorOutput[]) => [
-    ...new Set(outputs.flatMap((o) => [...o.overlays.map((l) => l.s), ...o.panes.flatMap((p) => p.lines.map((l) => l.s))])),
-  ].map((s) => (s as Float64Array).buffer);
+  const memoryOf = (outputs: readonly IndicatorOutput[]) => outputs.flatMap(outputSeries).map((s) => (s as Float64Array).buffer);
   const root = createRoot(document.createElement('div'));
   const sma = newIndicator('sma');
   const smaValues = () => Array.from(latest.get(sma.id)!.overlays[0].s as Float64Array);

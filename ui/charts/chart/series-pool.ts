@@ -60,7 +60,7 @@ export function gaps(n: number): Float64Array {
   return fillGaps(take(n).x);
 }
 
-function giveBack(s: Series | undefined): void {
+function giveBack(s: Series): void {
   if (!(s instanceof Float64Array) || !issued.delete(s)) return;
   const buffer = s.buffer as ArrayBuffer;
   // Empty buffers are not worth keeping (and would not count towards the limit).
@@ -73,18 +73,22 @@ function giveBack(s: Series | undefined): void {
   keepIdleForAWhile();
 }
 
+/** Every distinct series of an output: its lines, bands and histograms (bands reuse lines). */
+export function outputSeries(output: IndicatorOutput): Series[] {
+  const all = new Set<Series>();
+  for (const line of output.overlays) all.add(line.s);
+  for (const band of output.bands) all.add(band.upper).add(band.lower);
+  for (const pane of output.panes) {
+    for (const line of pane.lines) all.add(line.s);
+    if (pane.hist) all.add(pane.hist);
+  }
+  return [...all];
+}
+
 /**
  * Gives back the series of an output the chart no longer draws. Series from elsewhere (scripts,
  * tests) and series already given back are left alone; the output must not be read afterwards.
  */
 export function releaseOutput(output: IndicatorOutput): void {
-  for (const line of output.overlays) giveBack(line.s);
-  for (const band of output.bands) {
-    giveBack(band.upper);
-    giveBack(band.lower);
-  }
-  for (const pane of output.panes) {
-    for (const line of pane.lines) giveBack(line.s);
-    giveBack(pane.hist);
-  }
+  for (const s of outputSeries(output)) giveBack(s);
 }

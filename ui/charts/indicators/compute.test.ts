@@ -7,7 +7,7 @@ import { indicatorCatalog, newIndicator } from './catalog';
 import { computeIndicator } from './compute';
 import { meanDeviation } from './mean-deviation';
 import { sma } from './series';
-import { releaseOutput } from '../chart/series-pool';
+import { outputSeries, releaseOutput } from '../chart/series-pool';
 
 // Golden values: every catalogue type on one fixture of 300 daily candles, against a reference
 // written here straight from the definitions (a loop over each window, arrays of numbers or null),
@@ -356,8 +356,7 @@ describe('indicator computations', () => {
     const outputs = indicatorCatalog.map((t) => compute(t.type));
     const before = outputs.map(seriesOf);
     for (const out of outputs) {
-      for (const line of [...out.overlays, ...out.panes.flatMap((p) => p.lines)]) (line.s as Float64Array).fill(-1);
-      for (const p of out.panes) if (p.hist) (p.hist as Float64Array).fill(-1);
+      for (const s of outputSeries(out)) (s as Float64Array).fill(-1);
       releaseOutput(out);
     }
     indicatorCatalog.forEach((t, k) => expect(seriesOf(compute(t.type)), t.type).toEqual(before[k]));

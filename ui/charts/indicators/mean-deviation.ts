@@ -45,7 +45,7 @@ interface Grid {
 }
 
 /** Buckets for a window of n values: enough to hold a few values each where the values are dense. */
-export const bucketsFor = (n: number): number => Math.min(4096, Math.max(256, 2 ** Math.ceil(Math.log2(5 * n))));
+const bucketsFor = (n: number): number => Math.min(4096, Math.max(256, 2 ** Math.ceil(Math.log2(5 * n))));
 
 function bucketFor(g: Grid, v: number): number {
   const f = (v - g.origin) * g.scale;
