@@ -39,18 +39,15 @@ interface Grid {
   readonly cells: Float64Array;
   // Per bucket: its first slot (-1 when empty).
   readonly head: Int32Array;
-  // A value's bucket is floor((v - origin) × scale), values off the grid in its first or last one.
-  origin: number;
-  scale: number;
 }
 
 /** Buckets for a window of n values: enough to hold a few values each where the values are dense. */
 const bucketsFor = (n: number): number => Math.min(4096, Math.max(256, 2 ** Math.ceil(Math.log2(5 * n))));
 
-function bucketFor(g: Grid, v: number): number {
-  const f = (v - g.origin) * g.scale;
+/** A value's bucket: floor((v - origin) × scale), values off the grid in its first or last one. */
+function bucketFor(v: number, origin: number, scale: number, last: number): number {
+  const f = (v - origin) * scale;
   if (!(f > 0)) return 0;
-  const last = g.head.length - 1;
   return f < last ? f | 0 : last;
 }
 
@@ -92,37 +89,18 @@ function emptyCell(cells: Float64Array, b: number): void {
   cells[4 * b + 3] = -Infinity;
 }
 
-/**
- * Lays the grid over the range of the window's values with room on both sides, and fills it again;
- * the window's sum, taken afresh.
- */
-function lay(g: Grid): number {
-  const { value, links } = g;
-  let lo = Infinity;
-  let hi = -Infinity;
-  let total = 0;
-  for (let slot = 0; slot < value.length; slot++) {
-    if (links[3 * slot] < 0) continue;
-    const v = value[slot];
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
-    total += v;
-  }
-  const room = (hi - lo) / 8;
-  g.origin = lo - room;
-  // A flat window, or one too wide for the number range, has everything in the first bucket; its
-  // bounds then still spare the pass over its values.
-  g.scale = hi > lo && Number.isFinite(hi - lo + 2 * room) ? g.head.length / (hi - lo + 2 * room) : 0;
+/** Fills the grid again for a new placement (see bucketFor). */
+function lay(g: Grid, origin: number, scale: number): void {
+  const { value, links, head, cells } = g;
+  const last = head.length - 1;
   // Only buckets that hold values need emptying: a bucket is reset when its last value leaves.
-  const { head, cells } = g;
   for (let slot = 0; slot < value.length; slot++) {
     const b = links[3 * slot];
     if (b < 0) continue;
     head[b] = -1;
     emptyCell(cells, b);
   }
-  for (let slot = 0; slot < value.length; slot++) if (links[3 * slot] >= 0) link(g, slot, bucketFor(g, value[slot]));
-  return total;
+  for (let slot = 0; slot < value.length; slot++) if (links[3 * slot] >= 0) link(g, slot, bucketFor(value[slot], origin, scale, last));
 }
 
 function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
@@ -133,8 +111,6 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
     links: new Int32Array(3 * n).fill(-1),
     cells: new Float64Array(4 * buckets),
     head: new Int32Array(buckets).fill(-1),
-    origin: 0,
-    scale: 0,
   };
   for (let b = 0; b < buckets; b++) emptyCell(g.cells, b);
   const { value, links, cells, head } = g;
@@ -142,6 +118,11 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
   // laid anew, at most eight times per window length.
   const crowded = Math.max(8, (4 * n) / buckets);
   let laidAt = -Infinity;
+  const last = buckets - 1;
+  // The grid's placement (see bucketFor), in locals rather than on the grid: a field that first
+  // holds 0 and then a fraction makes the browser throw away the loop it has compiled.
+  let origin = 0;
+  let scale = 0;
   // The bucket of the last mean, and the count and sum of the buckets before it; the window's count and sum.
   let current = 0;
   let countBelow = 0;
@@ -164,7 +145,7 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
     const v = x[i];
     if (v === v) {
       value[slot] = v;
-      const b = bucketFor(g, v);
+      const b = bucketFor(v, origin, scale, last);
       link(g, slot, b);
       values++;
       total += v;
@@ -175,12 +156,29 @@ function bucketed(x: Values, mean: Values, n: number, out: Values): Values {
     }
     const m = mean[i];
     if (m !== m) continue;
-    let b = bucketFor(g, m);
+    let b = bucketFor(m, origin, scale, last);
     const mixed = cells[4 * b + 3] > m && cells[4 * b + 2] <= m;
     if (i - laidAt >= 4 * n || (mixed && cells[4 * b] > crowded && i - laidAt >= n >> 3)) {
       laidAt = i;
-      total = lay(g);
-      b = bucketFor(g, m);
+      // The grid goes over the range of the window's values with room on both sides; the window's
+      // sum is taken afresh.
+      let lo = Infinity;
+      let hi = -Infinity;
+      total = 0;
+      for (let s = 0; s < n; s++) {
+        if (links[3 * s] < 0) continue;
+        const w = value[s];
+        if (w < lo) lo = w;
+        if (w > hi) hi = w;
+        total += w;
+      }
+      const room = (hi - lo) / 8;
+      origin = lo - room;
+      // A flat window, or one too wide for the number range, has everything in the first bucket;
+      // its bounds then still spare the pass over its values.
+      scale = hi > lo && Number.isFinite(hi - lo + 2 * room) ? buckets / (hi - lo + 2 * room) : 0;
+      lay(g, origin, scale);
+      b = bucketFor(m, origin, scale, last);
       current = 0;
       countBelow = 0;
       sumBelow = 0;
