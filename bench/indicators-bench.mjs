@@ -5,7 +5,10 @@
 // and single 200-period indicators, each beside its goal: wall time (fastest and median of several
 // runs) and the main thread's processor time per run, since on a busy machine the wall clock also
 // counts other programs' turns. Beside the totals it prints the bare cost of new memory for the
-// series the chart keeps: first touches of new pages cost more than the arithmetic on this machine.
+// series the chart keeps, once in memory the browser still holds from earlier runs and once after a
+// garbage collection has given it back to the system: first touches of pages the system supplies
+// anew can cost more than the arithmetic. A single indicator's first calls (its code not yet, or not
+// fully, compiled) are printed apart from the later ones.
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build, preview } from 'vite';
@@ -15,6 +18,10 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const pageRoot = join(root, 'bench/indicators-bench-page');
 const outDir = join(root, 'build/indicators-bench');
 const RUNS = 9;
+// Calls of one indicator, and how many of them the browser typically needs to compile its code fully
+// (the optimising compiler works beside the page and takes its time for the longer loops).
+const CALLS = 15;
+const WARMING = 5;
 
 await build({
   configFile: false,
@@ -68,14 +75,28 @@ try {
   const perType = types.map((t) => [t, stats(runs.map((r) => r.each[t])).min]).sort((a, b) => b[1] - a[1]);
   const memory = [];
   for (let r = 0; r < RUNS; r++) memory.push(await page.evaluate((n) => window.indicatorBench.freshMemory(n), runs[0].arrays));
+  const settled = [];
+  for (let r = 0; r < 5; r++) {
+    await cdp.send('HeapProfiler.collectGarbage');
+    // The browser hands freed memory back to the system shortly after a collection.
+    await new Promise((done) => setTimeout(done, 500));
+    settled.push(await page.evaluate((n) => window.indicatorBench.freshMemory(n), runs[0].arrays));
+  }
   const mem = stats(memory);
-  console.log(`  for comparison, ${runs[0].arrays} new series of 100${"'"}000 values only taken and filled:  wall min ${ms(mem.min).trim()}  median ${ms(mem.median).trim()}`);
+  const sys = stats(settled);
+  console.log(`  for comparison, ${runs[0].arrays} new series of 100${"'"}000 values only taken and filled (no arithmetic):`);
+  console.log(`    in memory the browser still holds  wall min ${ms(mem.min)}  median ${ms(mem.median)}`);
+  console.log(`    after a garbage collection         wall min ${ms(sys.min)}  median ${ms(sys.median)}`);
   console.log(`  slowest types (min): ${perType.slice(0, 6).map(([t, v]) => `${t} ${v.toFixed(1)} ms`).join(', ')}`);
+  console.log(`  one 200-period indicator, ${CALLS} calls: the first, the slowest of calls 2 to ${WARMING} (the browser still compiling), and calls ${WARMING + 1} to ${CALLS}`);
   for (const [type, params] of [['sma', [200]], ['ema', [200]], ['rsi', [200]], ['cci', [200]], ['stochrsi', [200, 3, 3]], ['bb', [200, 2]]]) {
     const times = [];
-    for (let r = 0; r < RUNS; r++) times.push(await page.evaluate(([t, p]) => window.indicatorBench.one(t, p), [type, params]));
-    const s = stats(times);
-    console.log(`  one ${`${type} ${params.join(' ')}`.padEnd(26)} wall min ${ms(s.min)}  median ${ms(s.median)}   goal at most 10 ms`);
+    for (let r = 0; r < CALLS; r++) times.push(await page.evaluate(([t, p]) => window.indicatorBench.one(t, p), [type, params]));
+    const s = stats(times.slice(WARMING));
+    const warming = Math.max(...times.slice(1, WARMING));
+    console.log(
+      `  one ${`${type} ${params.join(' ')}`.padEnd(18)} first ${ms(times[0])}  then up to ${ms(warming)}  then wall min ${ms(s.min)}  median ${ms(s.median)}   goal at most 10 ms`,
+    );
   }
 } finally {
   await browser.close();
